@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out a program folder, starts the stand-in service on
+# 127.0.0.1 with demo data, points Control.ini at it and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF
+cmake --build build -j "$(nproc)"
+
+program=${QUILLON_HOME:-$repo/demo/program}
+data=${QUILLON_DEMO_DATA:-$repo/demo/standin-data}
+port=${QUILLON_DEMO_PORT:-8470}
+cmake --install build --prefix "$program" >/dev/null
+mkdir -p "$data"
+if [ -x "$program/quillon-standin" ] && "$program/quillon-standin" help 2>&1 | grep -q generate && [ ! -e "$data/.generated" ]; then
+  "$program/quillon-standin" generate --data "$data" && touch "$data/.generated"
+fi
+
+"$program/quillon-standin" serve --data "$data" --host 127.0.0.1 --port "$port" &
+standin=$!
+xvfb=
+cleanup() {
+  kill "$standin" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Point both programs at the stand-in.
+ini="$program/Control.ini"
+[ -e "$ini" ] || printf '[APPLICATION]\r\ncVersion=1\r\n' > "$ini"
+if grep -q '^ServiceHost=' "$ini"; then
+  sed -i "s/^ServiceHost=.*/ServiceHost=127.0.0.1:$port\r/" "$ini"
+else
+  printf 'ServiceHost=127.0.0.1:%s\r\n' "$port" >> "$ini"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Xvfb on :99 (take screenshots with: import -window root -display :99 shot.png)"
+  Xvfb :99 -screen 0 1280x900x24 >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=:99
+  sleep 1
+fi
+
+echo "Stand-in service on 127.0.0.1:$port, program folder $program"
+if [ -x "$program/QuillonLoader" ] && [ "${QUILLON_START_DIRECT:-0}" != 1 ]; then
+  "$program/QuillonLoader"
+  # The loader ends once Quillon runs; stay until Quillon closes.
+  sleep 2
+  while pgrep -f "$program/Quillon" >/dev/null; do sleep 1; done
+else
+  "$program/Quillon" StartUp
+fi

@@ -1,0 +1,118 @@
+#include "app/FileStore.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace quillon {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { int fd = fd_; fd_ = -1; return fd; }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string TempSuffix()
+{
+    static std::mt19937_64 engine{std::random_device{}()};
+    return ".tmp" + std::to_string(engine() % 1000000000ULL);
+}
+
+} // namespace
+
+std::string ReadWholeFile(const fs::path& path)
+{
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return {};
+    // "Without sharing": a file someone else holds a lock on reads as nothing.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return {};
+    std::string data;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {};
+        }
+        if (n == 0)
+            break;
+        data.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
+{
+    const fs::path temp = fs::path(path).concat(TempSuffix());
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return false;
+    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool closed = ::close(fd.release()) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+fs::path FindNoCase(const fs::path& folder, std::string_view name)
+{
+    const fs::path exact = folder / std::string(name);
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    const std::string wanted(name);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string candidate = entry.path().filename().string();
+        if (::strcasecmp(candidate.c_str(), wanted.c_str()) == 0)
+            return entry.path();
+    }
+    return exact;
+}
+
+bool ExistsNoCase(const fs::path& folder, std::string_view name)
+{
+    std::error_code ec;
+    return fs::exists(FindNoCase(folder, name), ec);
+}
+
+} // namespace quillon

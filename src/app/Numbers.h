@@ -1,0 +1,16 @@
+#pragma once
+// Reading numbers out of text the way the service's replies and the settings expect.
+#include <string_view>
+
+namespace quillon {
+
+// The leading number of a text, as a BASIC Val reads it: blanks skipped, an optional sign,
+// digits with an optional fraction and exponent; whatever follows is ignored; 0 when no digit
+// leads. "2" -> 2, "-1" -> -1, "abc" -> 0, "1024.0" -> 1024, " 12kb" -> 12.
+double Val(std::string_view text);
+
+// True when the whole text (blanks around it allowed) is one decimal number: "1024", "1024.0",
+// " -3 ", "1e3". "" and "abc" and "12kb" are not.
+bool IsNumeric(std::string_view text);
+
+} // namespace quillon

@@ -1,0 +1,9 @@
+#pragma once
+// The core's runtime inside a window program: pending window events run while requests wait.
+#include "app/Runtime.h"
+
+namespace quillon {
+
+Runtime WindowRuntime();
+
+} // namespace quillon

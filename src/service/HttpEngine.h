@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP engine under both request paths of the service client. A transfer is started and then
+// stepped by its caller, who decides how long to wait and what to do between steps (let window
+// events run, check a time limit): the request rules stay in plain code, the sockets here.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillon {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body; // sent only when set (also an empty one)
+    bool bypassCache = false;        // ask every cache on the way for a fresh reply
+    long connectTimeoutMs = 0;       // 0: the library's default
+};
+
+class HttpTransfer {
+public:
+    virtual ~HttpTransfer() = default;
+    // Moves the transfer on, waiting at most `waitMs` for the network. True once it has ended,
+    // with a complete reply or with an error.
+    virtual bool Step(int waitMs) = 0;
+    virtual bool Failed() const = 0;
+    virtual const std::string& Error() const = 0;
+    // The reply body received so far, byte for byte.
+    virtual std::string& Body() = 0;
+};
+
+using BytesReceived = std::function<void(std::size_t)>;
+
+class HttpEngine {
+public:
+    virtual ~HttpEngine() = default;
+    // `onBytes` runs after every piece of the body that arrives (at most `maxPiece` bytes each).
+    virtual std::unique_ptr<HttpTransfer> Start(const HttpRequest& request, BytesReceived onBytes = {},
+                                                std::size_t maxPiece = 0) = 0;
+};
+
+// The engine of the programs, on libcurl.
+HttpEngine& DefaultHttpEngine();
+
+} // namespace quillon

@@ -1,0 +1,82 @@
+#include "service/clsXml.h"
+
+#include "app/Clock.h"
+#include "app/Log.h"
+#include "service/HttpEngine.h"
+
+namespace quillon {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+HttpRequest ToHttp(const PolledRequest& polled)
+{
+    HttpRequest request;
+    request.method = polled.method;
+    request.url = polled.url;
+    if (polled.formHeaders) {
+        request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+        request.headers.emplace_back("Content-Encoding", "text/html");
+    }
+    request.body = polled.body;
+    return request;
+}
+
+} // namespace
+
+clsXml::clsXml(const Runtime& runtime) : runtime_(runtime) {}
+
+std::string clsXml::GetDataAsString(std::string_view url)
+{
+    url_ = std::string(TrimBlanks(url));
+    PolledRequest request;
+    request.url = url_;
+    request.formHeaders = false;
+    request.limitMs = kGetDataLimitMs;
+    request.pauseOnGiveUp = false;
+    return Send(request);
+}
+
+std::string clsXml::SubmitDataAsString(std::string_view url, std::string_view data)
+{
+    PolledRequest request;
+    request.method = "POST";
+    request.url = std::string(TrimBlanks(url));
+    request.body = std::string(data);
+    request.limitMs = kSubmitDataLimitMs;
+    request.pauseOnGiveUp = false;
+    return Send(request);
+}
+
+std::string clsXml::Send(const PolledRequest& polled)
+{
+    Clock& clock = runtime_.clock ? *runtime_.clock : DefaultClock();
+    HttpEngine& http = runtime_.http ? *runtime_.http : DefaultHttpEngine();
+    const std::int64_t start = clock.TickMs();
+    std::unique_ptr<HttpTransfer> transfer = http.Start(ToHttp(polled));
+
+    for (;;) {
+        if (transfer->Step(polled.synchronous ? 100 : kPollWaitMs)) {
+            if (transfer->Failed()) {
+                LogLine(polled.method + " " + polled.url + " failed: " + transfer->Error());
+                return {};
+            }
+            return std::move(transfer->Body());
+        }
+        if (polled.synchronous)
+            continue;
+        runtime_.Pump();
+        if (polled.limitMs && clock.TickMs() - start > *polled.limitMs) {
+            if (polled.pauseOnGiveUp)
+                clock.SleepMs(10);
+            return {};
+        }
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,45 @@
+#include "service/iNetComms.h"
+
+#include "app/Clock.h"
+#include "app/Log.h"
+#include "service/HttpEngine.h"
+#include "service/UrlBuilder.h"
+
+namespace quillon {
+
+std::string GetUrlContent(const Runtime& runtime, std::string_view url)
+{
+    HttpRequest request;
+    request.url = std::string(url);
+    request.bypassCache = true;
+    request.connectTimeoutMs = kUrlConnectTimeoutMs;
+
+    const ProgressSink& progress = runtime.progress;
+    BytesReceived onBytes;
+    if (progress.advance)
+        onBytes = [&progress](std::size_t bytes) { progress.advance(bytes); };
+
+    HttpEngine& http = runtime.http ? *runtime.http : DefaultHttpEngine();
+    std::unique_ptr<HttpTransfer> transfer = http.Start(request, onBytes, kUrlReadPiece);
+    do {
+        runtime.Pump();
+    } while (!transfer->Step(10));
+
+    if (transfer->Failed())
+        LogLine("GET " + request.url + " failed: " + transfer->Error());
+    if (progress.reset)
+        progress.reset();
+    return std::move(transfer->Body());
+}
+
+std::string RandomString(Clock& clock)
+{
+    return std::to_string(2209161600LL - clock.SecondsSinceLocalMidnight());
+}
+
+bool IsAvaliable(const Runtime& runtime, std::string_view serviceHost)
+{
+    return GetUrlContent(runtime, ServiceUrl(serviceHost, "/IsAvaliable.php")) == "Yes";
+}
+
+} // namespace quillon

@@ -1,0 +1,11 @@
+#include "Endpoints.h"
+
+namespace standin {
+
+void RegisterAllEndpoints(Server& server)
+{
+    RegisterBasicEndpoints(server);
+    RegisterControlEndpoints(server);
+}
+
+} // namespace standin

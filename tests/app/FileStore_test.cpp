@@ -1,0 +1,117 @@
+#include "app/FileStore.h"
+#include "app/LocalStore.h"
+#include "app/Numbers.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+TEST(ReadWholeFile, ReturnsBytesAsTheyAre)
+{
+    TempDir dir;
+    const std::string bytes("a\r\n\0\xff\x80z", 7);
+    WriteBytes(dir / "f.bin", bytes);
+    EXPECT_EQ(ReadWholeFile(dir / "f.bin"), bytes);
+}
+
+TEST(ReadWholeFile, MissingFileReadsEmptyAndIsLeftBehindEmpty)
+{
+    TempDir dir;
+    const auto path = dir / "Cats" ;
+    fs::create_directory(path);
+    EXPECT_EQ(ReadWholeFile(path / "Movies.txt"), "");
+    ASSERT_TRUE(fs::exists(path / "Movies.txt"));
+    EXPECT_EQ(fs::file_size(path / "Movies.txt"), 0u);
+}
+
+TEST(ReadWholeFile, LockedOrUnopenableFileReadsEmpty)
+{
+    TempDir dir;
+    WriteBytes(dir / "held.txt", "content");
+    const int holder = ::open((dir / "held.txt").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "");
+    ::close(holder);
+    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content");
+    EXPECT_EQ(ReadWholeFile(dir / "no-such-folder" / "x.txt"), "");
+}
+
+TEST(WriteFileAtomic, ReplacesContentAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    WriteBytes(dir / "cBoard.txt", "old");
+    ASSERT_TRUE(WriteFileAtomic(dir / "cBoard.txt", "new\r\n"));
+    EXPECT_EQ(ReadBytes(dir / "cBoard.txt"), "new\r\n");
+    EXPECT_FALSE(WriteFileAtomic(dir / "missing-folder" / "x", "y"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FindNoCase, FindsAnyLetterCaseAndPrefersTheExactOne)
+{
+    TempDir dir;
+    WriteBytes(dir / "x.nzb", "lower");
+    EXPECT_EQ(FindNoCase(dir.path(), "X.Nzb").filename(), "x.nzb");
+    EXPECT_TRUE(ExistsNoCase(dir.path(), "X.NZB"));
+    WriteBytes(dir / "X.Nzb", "exact");
+    EXPECT_EQ(FindNoCase(dir.path(), "X.Nzb").filename(), "X.Nzb");
+    EXPECT_FALSE(ExistsNoCase(dir.path(), "y.nzb"));
+}
+
+TEST(LocalStore, CreatesFoldersAndCleansOnlyNzbAndNfoFiles)
+{
+    TempDir dir;
+    const LocalStore store(dir.path());
+    WriteBytes(dir / "Cats", "a file already has this name");
+    EXPECT_FALSE(store.CreateFolders()) << "Cats/Base cannot be made inside a file";
+    EXPECT_TRUE(fs::is_regular_file(dir / "Cats")) << "an existing file of that name is left alone";
+    EXPECT_TRUE(fs::is_directory(store.TmpDir())) << "the next folder is still made";
+
+    TempDir fresh;
+    const LocalStore freshStore(fresh.path());
+    ASSERT_TRUE(freshStore.CreateFolders());
+    for (const char* name : {"a.Nzb", "b.nzb", "c (M).Nzb", "d.Nfo", "e.NFO", "LastIndex", "f.zip"})
+        WriteBytes(freshStore.TmpDir() / name, "x");
+    freshStore.CleanTempFiles();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(freshStore.TmpDir()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"LastIndex", "f.zip"}));
+}
+
+TEST(LocalStore, ResolvesProgramRelativePaths)
+{
+    const LocalStore store("/p");
+    EXPECT_EQ(store.Resolve("\\Cats\\Base\\base_x.zip"), fs::path("/p/Cats/Base/base_x.zip"));
+    EXPECT_EQ(store.Resolve("tmp\\12.Nzb"), fs::path("/p/Tmp/12.Nzb"));
+    EXPECT_EQ(store.Resolve("\\tmp\\LastIndex"), store.LastIndexFile());
+}
+
+TEST(Numbers, ValAndIsNumeric)
+{
+    struct Case { const char* text; double val; bool numeric; };
+    const Case cases[] = {
+        {"1024", 1024, true}, {"1024.0", 1024, true}, {" -3 ", -3, true}, {"1e3", 1000, true},
+        {"abc", 0, false}, {"", 0, false}, {"12kb", 12, false}, {"2", 2, true}, {"-1", -1, true},
+        {".5", 0.5, true}, {"-", 0, false}, {"1.2.3", 1.2, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(Val(c.text), c.val) << c.text;
+        EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;
+    }
+}
+
+} // namespace
+} // namespace quillon
