@@ -25,6 +25,11 @@ std::string PercentEncode(std::string_view value)
 
 std::string ServiceUrl(std::string_view host, std::string_view path, std::initializer_list<QueryPiece> query)
 {
+    return ServiceUrl(host, path, std::span<const QueryPiece>(query.begin(), query.size()));
+}
+
+std::string ServiceUrl(std::string_view host, std::string_view path, std::span<const QueryPiece> query)
+{
     std::string url = "http://";
     url.append(host).append(path);
     for (const QueryPiece& piece : query)

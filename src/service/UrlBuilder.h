@@ -2,6 +2,7 @@
 // Service addresses: "http://" + host + path + query. Every value put into a query is
 // percent-encoded, so "&", "=", "#", "%", blanks and non-ASCII bytes arrive as they were sent.
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,6 @@ struct QueryPiece {
 
 // "http://" + host + path, then each piece's prefix and its encoded value, in order.
 std::string ServiceUrl(std::string_view host, std::string_view path, std::initializer_list<QueryPiece> query = {});
+std::string ServiceUrl(std::string_view host, std::string_view path, std::span<const QueryPiece> query);
 
 } // namespace quillon

@@ -1,0 +1,126 @@
+// Quillon's service requests against the stand-in: what goes out and what comes back.
+#include "service/Endpoints.h"
+#include "service/Service.h"
+
+#include "support/FakeClock.h"
+#include "support/Standin.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quillon {
+namespace {
+
+using standin::Reply;
+using standin::Request;
+using test::FakeClock;
+using test::RunningStandin;
+
+constexpr const char* kNoonToken = "2209118400";
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock_.SetSecondsOfDay(12 * 3600);
+        runtime_ = DefaultRuntime();
+        runtime_.clock = &clock_;
+    }
+
+    ServiceContext Context(std::string key = "KEY-123") const
+    {
+        return ServiceContext{runtime_, standin_.Host(), std::move(key), LocalStore(dir_.path())};
+    }
+
+    void Answer(const std::string& path, std::string body)
+    {
+        standin_->RouteAny(path, [body](const Request&) { return Reply{body}; });
+    }
+
+    FakeClock clock_;
+    Runtime runtime_;
+    RunningStandin standin_;
+    test::TempDir dir_;
+};
+
+// Each request: the method, path and query the service receives, values percent-encoded.
+TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const ServiceContext&)> call;
+        const char* method;
+        const char* path;
+        std::string query;
+    };
+    const std::string t = kNoonToken;
+    const Case cases[] = {
+        {"GetGroupsXml", [](auto& c) { GetGroupsXml(c); }, "POST", "/vantor/GetCatList.php", "rnd=" + t},
+        {"GetServerTime", [](auto& c) { GetServerTime(c); }, "POST", "/vantor/admin/ServerTime.php", "rnd=" + t},
+        {"GetAdminStatus", [](auto& c) { GetAdminStatus(c); }, "POST", "/vantor/Admin/GetAdminStatus.php",
+         "key=KEY-123&rnd=" + t},
+        {"SendDebugState", [](auto& c) { SendDebugState(c, "Sent Global : a&b=c"); }, "POST", "/debug.php",
+         "mkey=KEY-123&State=Sent%20Global%20%3A%20a%26b%3Dc&rnd=" + t},
+        {"GetLatestNzbs", [](auto& c) { GetLatestNzbs(c, "977", "alt.binaries.x"); }, "POST",
+         "/vantor/admin/GetSqlUpdateList.php", "lindex=977&cat=alt.binaries.x&rnd=" + t},
+        {"FetchList", [](auto& c) { FetchList(c, "55", "a.b.c"); }, "POST", "/vantor/FetchList.php",
+         "index=55&db=a.b.c&rnd=" + t},
+        {"FetchListByPostId", [](auto& c) { FetchListByPostId(c, "56", "a.b.c"); }, "GET",
+         "/vantor/FetchListByPostId.php", "index=56&db=a.b.c&rnd=" + t},
+        {"DoSearch", [](auto& c) { DoSearch(c, "Big Buck BUNNY"); }, "POST", "/vantor/GlobalTitleSearch.php",
+         "term=big%20buck%20bunny&rnd=" + t},
+        {"GetHelpContent", [](auto& c) { GetHelpContent(c); }, "POST", "/vantor/Admin/UserGetHelp.php", "rnd=" + t},
+        {"ReportSpam", [](auto& c) { ReportSpam(c, "Some Title", "777", "a.b.c"); }, "POST",
+         "/vantor/Admin/SpamReport.php", "tname=Some%20Title&postid=777&group=a.b.c&mkey=KEY-123&rnd=" + t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin_->ClearLog();
+        c.call(Context());
+        const auto log = standin_->Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].method, c.method);
+        EXPECT_EQ(log[0].path, c.path);
+        EXPECT_EQ(log[0].query, c.query);
+        if (std::string(c.method) == "POST") {
+            EXPECT_EQ(log[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+            EXPECT_TRUE(log[0].body.empty());
+        }
+    }
+}
+
+TEST_F(ServiceTest, AdminStatusComparesTheKeyWithTheStartOfTheReply)
+{
+    struct Case {
+        const char* key;
+        const char* reply;
+        bool admin;
+    };
+    const Case cases[] = {
+        {"KEY-123", "KEY-123", true},
+        {"KEY-123", "KEY-123 rights: all", true},
+        {"KEY-123", "KEY-12", false},
+        {"KEY-123", "key-123", false},
+        {"KEY-123", "", false},
+        {"", "No", true}, // an empty key passes whatever the reply
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.reply);
+        Answer("/vantor/Admin/GetAdminStatus.php", c.reply);
+        EXPECT_EQ(GetAdminStatus(Context(c.key)), c.admin);
+    }
+}
+
+TEST_F(ServiceTest, GroupsAndServerTimeComeBackWhole)
+{
+    Answer("/vantor/GetCatList.php", "a___b__1\r\nc___d__2\r\n");
+    Answer("/vantor/admin/ServerTime.php", "2026-12-12 13:45:00");
+    EXPECT_EQ(GetGroupsXml(Context()), "a___b__1\r\nc___d__2\r\n");
+    EXPECT_EQ(GetServerTime(Context()), "2026-12-12 13:45:00");
+}
+
+} // namespace
+} // namespace quillon
