@@ -44,6 +44,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   sleep 1
 fi
 
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
 echo "Stand-in service on 127.0.0.1:$port, program folder $program"
 if [ -x "$program/QuillonLoader" ] && [ "${QUILLON_START_DIRECT:-0}" != 1 ]; then
   "$program/QuillonLoader"
