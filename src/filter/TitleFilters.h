@@ -1,0 +1,64 @@
+#pragma once
+// Title filters: the user's list of unwanted title texts, kept in tFilters.txt (one filter per
+// line, every line ended by CR LF), and the test that hides a title containing any of them.
+#include "app/LocalStore.h"
+#include "app/ProgramState.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillon {
+
+// The filters the list filler uses: the text split at CR LF with the last piece left out, so a
+// final line without its CR LF does not filter yet, and an empty line in the middle filters
+// every title.
+std::vector<std::string> FiltersForMatching(std::string_view titleFilterText);
+
+// The filters the window shows: the lines of the file longer than 2 characters, in file order.
+std::vector<std::string> FiltersForWindow(std::string_view fileText);
+
+// The file content for a list of filters: each followed by CR LF.
+std::string FiltersFileText(const std::vector<std::string>& filters);
+
+// AddCurrentFilters / SaveFilters of the filter window, on the file itself. Saving truncates and
+// rewrites the whole file; false when it could not be written.
+std::vector<std::string> LoadWindowFilters(const LocalStore& store);
+bool SaveFilters(const LocalStore& store, const std::vector<std::string>& filters);
+
+// The Add button is enabled from 3 characters on.
+inline bool CanAddFilter(std::size_t characters) { return characters >= 3; }
+
+// At the start of every list fill while the switch is on: TitleFilterText = the whole file
+// (a missing file reads as empty). The caller does not call it while the switch is off.
+void RefreshTitleFilterText(ProgramState& state, const LocalStore& store);
+
+// All filters of one TitleFilterText, matched in one pass over a title: hidden when the title,
+// ignoring letter case, contains any filter as a plain substring. Build it once per list fill.
+class TitleFilterSet {
+public:
+    TitleFilterSet() = default; // hides nothing
+    explicit TitleFilterSet(std::string_view titleFilterText);
+
+    bool IsTitleFiltered(std::string_view title) const;
+    bool HidesNothing() const { return !matchesAll_ && !hasFilters_; }
+
+private:
+    bool VerifyAt(std::string_view title, std::size_t position, std::uint16_t pair) const;
+
+    bool matchesAll_ = false;                      // an empty filter is in every title
+    bool hasFilters_ = false;
+    std::array<bool, 256> singleByte_{};           // one-character filters, folded
+    std::array<std::uint64_t, 1024> pairBits_{};   // first two folded bytes of every filter
+    std::vector<std::string> filters_;             // folded filters of 2 characters or more
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> byPair_; // sorted: first pair -> filter
+};
+
+// One-off test against a TitleFilterText (builds the set each call; use TitleFilterSet for lists).
+bool IsTitleFiltered(std::string_view titleFilterText, std::string_view title);
+
+} // namespace quillon
