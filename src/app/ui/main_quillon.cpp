@@ -1,5 +1,8 @@
-// Quillon's entry: keeps the command line and loads the main window.
+// Quillon's entry: keeps the command line and loads the main window, whose load handler runs the
+// start-up sequence; the program then runs until the main window closes.
+#include "app/StartUp.h"
 #include "app/ui/QtRuntime.h"
+#include "app/ui/WindowShell.h"
 #include "app/ui/frmMain.h"
 
 #include <QApplication>
@@ -8,14 +11,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     quillon::ProgramState state;
-    // Everything after the program name, as one text.
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            state.CommandLine += ' ';
-        state.CommandLine += argv[i];
-    }
-    quillon::frmMain window(state, quillon::LocalStore(quillon::ExecutableFolder()), quillon::WindowRuntime());
-    if (!window.StartUp())
+    state.CommandLine = quillon::CommandLineText(argc, argv);
+    quillon::WindowShell shell;
+    quillon::frmMain window(state, quillon::LocalStore(quillon::ExecutableFolder()), quillon::WindowRuntime(), shell);
+    if (!window.Load() || shell.Ended())
         return 0;
     return app.exec();
 }
