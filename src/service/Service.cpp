@@ -1,8 +1,84 @@
 #include "service/Service.h"
 
+#include "app/FileStore.h"
+#include "app/Numbers.h"
 #include "service/Endpoints.h"
+#include "service/cUnzip.h"
+
+#include <cstdio>
+#include <filesystem>
 
 namespace quillon {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A zip local file header, version 20: what a base archive or NZB reply starts with.
+constexpr std::string_view kZipHeader{"PK\x03\x04\x14", 5};
+// The service sends two characters after each zip archive that are not part of it.
+constexpr std::size_t kZipTrailer = 2;
+
+bool StartsWithZipHeader(std::string_view reply)
+{
+    return reply.substr(0, kZipHeader.size()) == kZipHeader;
+}
+
+std::string_view WithoutTrailer(std::string_view reply)
+{
+    return reply.substr(0, reply.size() >= kZipTrailer ? reply.size() - kZipTrailer : 0);
+}
+
+std::string TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
+// A name from the service or a list row used as one file name: separators and NUL would put the
+// file somewhere else, so they become "_".
+std::string FileNamePiece(std::string_view text)
+{
+    std::string name(text);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    if (name == "." || name == "..")
+        name = "_";
+    return name;
+}
+
+// Unpacks an archive into a folder, replacing files there; true when all went well.
+bool Unpack(const fs::path& archive, const fs::path& folder, std::string* firstEntry = nullptr)
+{
+    cUnzip zip;
+    zip.SetZipFile(archive.string());
+    zip.SetOverwriteExisting(true);
+    zip.SetUnzipFolder(folder.string());
+    if (firstEntry) {
+        zip.Directory();
+        *firstEntry = zip.FileName(1);
+    }
+    return !zip.Unzip();
+}
+
+// Copies one file over another (written beside and renamed); errors are left to the caller.
+bool CopyFileOver(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(from, error))
+        return false;
+    return WriteFileAtomic(to, ReadWholeFile(from));
+}
+
+std::string FormatNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+} // namespace
 
 std::string GetGroupsXml(const ServiceContext& ctx)
 {
@@ -26,6 +102,27 @@ void SendDebugState(const ServiceContext& ctx, std::string_view state)
     CallEndpoint(ctx.runtime, ctx.host, Row::SendDebugState, {ctx.installationKey, state});
 }
 
+bool UpdateBaseZipFile(const ServiceContext& ctx, std::string_view remoteListName, std::string_view localSizeText)
+{
+    const std::string remoteSize = CallEndpoint(ctx.runtime, ctx.host, Row::CatBaseZipFileSize, {remoteListName});
+    if (!IsNumeric(remoteSize) || Val(localSizeText) == Val(remoteSize))
+        return false;
+    // PROGRESS_START
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::CatGetBaseZipFile, {remoteListName});
+    if (!StartsWithZipHeader(reply))
+        return false;
+    const fs::path archive = ctx.store.BaseDir() / ("base_" + FileNamePiece(remoteListName) + ".zip");
+    if (!WriteFileAtomic(archive, WithoutTrailer(reply)))
+        return false;
+    return Unpack(archive, ctx.store.BaseDir());
+}
+
+std::string GetUpdateCount(const ServiceContext& ctx, std::string_view lindex, std::string_view remoteName)
+{
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetUpdateCount, {lindex, remoteName});
+    return IsNumeric(reply) ? FormatNumber(Val(reply)) : "0";
+}
+
 std::string GetLatestNzbs(const ServiceContext& ctx, std::string_view lindex, std::string_view remoteName)
 {
     return CallEndpoint(ctx.runtime, ctx.host, Row::GetLatestNzbs, {lindex, remoteName});
@@ -39,6 +136,45 @@ std::string FetchList(const ServiceContext& ctx, std::string_view index, std::st
 std::string FetchListByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db)
 {
     return CallEndpoint(ctx.runtime, ctx.host, Row::FetchListByPostId, {index, db});
+}
+
+std::string FetchNfoByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db,
+                             std::string_view rowText)
+{
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNfoByPostId, {index, db});
+    if (TrimBlanks(reply).size() <= 4)
+        return {};
+    const fs::path nfo = ctx.store.TmpDir() / (FileNamePiece(rowText) + ".Nfo");
+    if (!WriteFileAtomic(nfo, reply + "\r\n"))
+        return {};
+    return nfo.string();
+}
+
+std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
+                     std::string_view fileName, std::string_view pdate)
+{
+    std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNzb, {index, db, pdate, rpath});
+    if (!StartsWithZipHeader(reply))
+        return reply; // a message from the service, for the caller to show
+    const fs::path tmp = ctx.store.TmpDir();
+    const std::string indexName = FileNamePiece(index);
+    const fs::path archive = tmp / (indexName + ".zip");
+    const fs::path target = tmp / (FileNamePiece(fileName) + ".Nzb");
+    if (WriteFileAtomic(archive, WithoutTrailer(reply))) {
+        std::string firstEntry;
+        Unpack(archive, tmp, &firstEntry);
+        const std::string source = firstEntry.find(".Nzb") != std::string::npos ? FileNamePiece(firstEntry)
+                                                                                  : indexName + ".Nzb";
+        const fs::path extracted = FindNoCase(tmp, source);
+        if (extracted != target)
+            CopyFileOver(extracted, target);
+    }
+    std::error_code ignored;
+    fs::remove(archive, ignored);
+    const fs::path indexNzb = FindNoCase(tmp, indexName + ".Nzb");
+    if (indexNzb != target)
+        fs::remove(indexNzb, ignored);
+    return target.string();
 }
 
 std::string DoSearch(const ServiceContext& ctx, std::string_view term)
@@ -58,6 +194,27 @@ std::string GetHelpContent(const ServiceContext& ctx)
 void ReportSpam(const ServiceContext& ctx, std::string_view tname, std::string_view postId, std::string_view group)
 {
     CallEndpoint(ctx.runtime, ctx.host, Row::ReportSpam, {tname, postId, group, ctx.installationKey});
+}
+
+} // namespace quillon
+
+namespace quillon {
+
+std::string GetAdds(const ServiceContext& ctx)
+{
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetAdds);
+    if (reply.rfind("PK", 0) == 0)
+        WriteFileAtomic(ctx.store.AddsZip(), reply);
+    return {};
+}
+
+bool UnpackAdds(const ServiceContext& ctx)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(ctx.store.AddsZip(), error))
+        return false;
+    fs::create_directories(ctx.store.AddsDir(), error);
+    return Unpack(ctx.store.AddsZip(), ctx.store.AddsDir());
 }
 
 } // namespace quillon

@@ -1,0 +1,274 @@
+// Listing and extracting real zip archives.
+#include "service/cUnzip.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quillon {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ZipPath(const char* name)
+{
+    return std::string(QUILLON_TEST_DATA) + "/zip/" + name;
+}
+
+std::string Read(const fs::path& path) // "" for a missing file
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Every file below `root`, relative, "/" between names.
+std::vector<std::string> FilesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        files.push_back(fs::relative(item.path(), root).generic_string() + (item.is_directory() ? "/" : ""));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class cUnzipTest : public ::testing::Test {
+protected:
+    cUnzip Extractor(const char* archive)
+    {
+        cUnzip zip;
+        zip.SetZipFile(ZipPath(archive));
+        zip.SetOverwriteExisting(true);
+        zip.SetUnzipFolder(out_.path().string());
+        return zip;
+    }
+    test::TempDir out_;
+};
+
+TEST(cUnzipFlags, NonZeroIsStoredAsOneAndZipFileClearsEntries)
+{
+    cUnzip zip;
+    EXPECT_EQ(zip.ExtractOnlyNewer(), 0);
+    zip.SetExtractOnlyNewer(-1);
+    zip.SetUseFolderNames(7);
+    zip.SetOverwriteExisting(true);
+    EXPECT_EQ(zip.ExtractOnlyNewer(), 1);
+    EXPECT_EQ(zip.UseFolderNames(), 1);
+    EXPECT_EQ(zip.OverwriteExisting(), 1);
+    zip.SetOverwriteExisting(0);
+    EXPECT_EQ(zip.OverwriteExisting(), 0);
+
+    zip.SetZipFile(ZipPath("testcomment.zip"));
+    EXPECT_EQ(zip.Directory(), 0);
+    EXPECT_EQ(zip.FileCount(), 4);
+    zip.Directory();
+    EXPECT_EQ(zip.FileCount(), 8) << "a second listing appends";
+    EXPECT_EQ(zip.FileName(5), "file1");
+    zip.SetZipFile(ZipPath("testcomment.zip"));
+    EXPECT_EQ(zip.FileCount(), 0) << "setting the archive forgets the entries";
+    EXPECT_EQ(zip.FileName(1), "") << "out of range reads as empty";
+}
+
+TEST(cUnzipFlags, VersionNamesTheLibrary)
+{
+    EXPECT_NE(cUnzip::GetVersion().find("libarchive"), std::string::npos);
+}
+
+TEST_F(cUnzipTest, ListsNamesFoldersSizesMethodsAndCrc)
+{
+    struct Expected {
+        const char* archive;
+        int index;
+        const char* name;
+        const char* folder;
+        int size;
+        const char* method;
+        std::uint32_t crc;
+    };
+    const Expected cases[] = {
+        {"testdeflated2.zip", 1, "abac-repeat2.txt", "", 60, "Deflated", 0xb0354048},
+        {"test.zip", 2, "test2", "testdir", 5, "Stored", 0x3bb935c6},
+        {"test_compat_zip_6.zip", 1, "New Text Document.txt", "New Folder\\New Folder", 11, "Stored", 0},
+        {"yauzl_unicode.zip", 1, "Rautaketju.mp3", "Turmion Kätilöt\\Hoitovirhe", 0, "Stored", 0},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.archive);
+        cUnzip zip = Extractor(c.archive);
+        EXPECT_EQ(zip.Directory(), 0);
+        EXPECT_EQ(zip.FileName(c.index), c.name);
+        EXPECT_EQ(zip.FileDirectory(c.index), c.folder);
+        EXPECT_EQ(zip.FileSize(c.index), c.size);
+        EXPECT_EQ(zip.FileCompressionMethod(c.index), c.method);
+        if (c.crc) {
+            EXPECT_EQ(static_cast<std::uint32_t>(zip.FileCRC(c.index)), c.crc);
+        }
+        EXPECT_EQ(zip.FileSelected(c.index), 1);
+    }
+}
+
+TEST_F(cUnzipTest, FolderEntriesAreNotListedAndPackedSizeFollowsTheFactor)
+{
+    cUnzip zip = Extractor("test.zip");
+    zip.Directory();
+    ASSERT_EQ(zip.FileCount(), 2) << "testdir/ itself is not an entry";
+    EXPECT_EQ(zip.FileName(1), "test");
+
+    cUnzip deflated = Extractor("testdeflated2.zip");
+    deflated.Directory();
+    EXPECT_EQ(deflated.FileCompressionRatio(1), 28); // 17 of 60 bytes
+    EXPECT_EQ(deflated.FilePackedSize(1), 60 * 28 / 100);
+}
+
+TEST_F(cUnzipTest, ExtractsEverythingFlatOrWithFolders)
+{
+    cUnzip flat = Extractor("test_compat_zip_6.zip");
+    EXPECT_FALSE(flat.Unzip());
+    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string>{"New Text Document.txt"});
+    EXPECT_EQ(Read(out_ / "New Text Document.txt"), "some text\r\n");
+
+    test::TempDir withFolders;
+    cUnzip nested = Extractor("yauzl_directories.zip");
+    nested.SetUnzipFolder(withFolders.path().string());
+    nested.SetUseFolderNames(true);
+    EXPECT_FALSE(nested.Unzip());
+    EXPECT_EQ(FilesUnder(withFolders.path()), (std::vector<std::string>{"a/", "a/a.txt", "b/"}));
+}
+
+TEST_F(cUnzipTest, StoredAndDeflatedEntriesComeOutExact)
+{
+    cUnzip zip = Extractor("testdeflated2.zip");
+    EXPECT_FALSE(zip.Unzip());
+    EXPECT_EQ(Read(out_ / "abac-repeat.txt"), "aaaaaaaaaaaaaa\nbbbbbbbbbbbbbb\naaaaaaaaaaaaaa\ncccccccccccccc\n");
+    EXPECT_EQ(Read(out_ / "abac-repeat2.txt"), Read(out_ / "abac-repeat.txt"));
+}
+
+TEST_F(cUnzipTest, DeselectedEntriesStayInTheArchive)
+{
+    cUnzip zip = Extractor("testcomment.zip");
+    zip.Directory();
+    ASSERT_EQ(zip.FileCount(), 4);
+    zip.SetFileSelected(2, false);
+    zip.SetFileSelected(4, 0);
+    EXPECT_FALSE(zip.Unzip());
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"file1", "file3"}));
+    EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
+
+    test::TempDir nested;
+    cUnzip folders = Extractor("test.zip");
+    folders.SetUnzipFolder(nested.path().string());
+    folders.SetUseFolderNames(true);
+    folders.Directory();
+    folders.SetFileSelected(1, false); // leaves testdir\test2, passed as testdir/test2
+    EXPECT_FALSE(folders.Unzip());
+    EXPECT_EQ(FilesUnder(nested.path()), (std::vector<std::string>{"testdir/", "testdir/test2"}));
+}
+
+TEST_F(cUnzipTest, EmptyArchiveAndEmptyZipFile)
+{
+    cUnzip empty = Extractor("testempty.zip");
+    EXPECT_EQ(empty.Directory(), 0);
+    EXPECT_EQ(empty.FileCount(), 0);
+    EXPECT_FALSE(empty.Unzip());
+
+    cUnzip none;
+    none.SetUnzipFolder(out_.path().string());
+    EXPECT_FALSE(none.Unzip()) << "no archive: false, and nothing is touched";
+    EXPECT_TRUE(FilesUnder(out_.path()).empty());
+}
+
+TEST_F(cUnzipTest, BrokenArchivesReportFailureWithoutCrashing)
+{
+    for (const char* archive : {"testfile-truncated.zip", "yauzl_invalid_cd_signature.zip", "missing.zip"}) {
+        SCOPED_TRACE(archive);
+        cUnzip zip = Extractor(archive);
+        zip.Directory();
+        EXPECT_LE(zip.FileCount(), 1);
+        cUnzip again = Extractor(archive);
+        EXPECT_TRUE(again.Unzip());
+        EXPECT_NE(again.Status(), 0);
+    }
+    // No half-written file is left behind.
+    for (const std::string& file : FilesUnder(out_.path()))
+        EXPECT_EQ(file.find(".part"), std::string::npos) << file;
+}
+
+TEST_F(cUnzipTest, ZipSlipEntryIsNeverWrittenOutsideAndTheRestExtracts)
+{
+    const fs::path target = out_ / "inside";
+    fs::create_directory(target);
+    for (const bool folders : {false, true}) {
+        SCOPED_TRACE(folders);
+        cUnzip zip = Extractor("yauzl_zip_slip_relative.zip");
+        zip.SetUnzipFolder(target.string());
+        zip.SetUseFolderNames(folders);
+        EXPECT_TRUE(zip.Unzip()) << "the refused entry shows in the status";
+        EXPECT_FALSE(fs::exists(out_ / "xt"));
+        EXPECT_EQ(Read(target / "b.txt"), "bsdf\n");
+    }
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"inside/", "inside/b.txt"}));
+}
+
+TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
+{
+    cUnzip listing = Extractor("encrypt.zip");
+    listing.Directory();
+    ASSERT_EQ(listing.FileCount(), 2);
+    EXPECT_EQ(listing.FileEncrypted(1), 1);
+    EXPECT_EQ(listing.FileEncrypted(2), 0);
+
+    int asked = 0;
+    cUnzip refused = Extractor("encrypt.zip");
+    refused.PasswordRequest = [&asked](std::string&, bool&) { ++asked; };
+    EXPECT_TRUE(refused.Unzip());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string>{"plain"});
+    EXPECT_EQ(Read(out_ / "plain"), "foo\n");
+
+    test::TempDir other;
+    cUnzip given = Extractor("encrypt.zip");
+    given.SetUnzipFolder(other.path().string());
+    given.PasswordRequest = [](std::string& password, bool&) { password = "  foo "; };
+    EXPECT_FALSE(given.Unzip());
+    EXPECT_EQ(Read(other / "encrypted"), "foo\n");
+}
+
+TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteOrPromptSaysSo)
+{
+    test::WriteBytes(out_ / "file1", "old");
+    cUnzip keep = Extractor("testcomment.zip");
+    keep.SetOverwriteExisting(false);
+    EXPECT_FALSE(keep.Unzip());
+    EXPECT_EQ(Read(out_ / "file1"), "old");
+
+    std::vector<std::string> asked;
+    cUnzip prompt = Extractor("testcomment.zip");
+    prompt.SetOverwriteExisting(false);
+    prompt.SetPromptToOverwrite(true);
+    prompt.OverwritePrompt = [&asked](const std::string& name, int& response) {
+        asked.push_back(name);
+        response = cUnzip::kReplaceYes;
+    };
+    EXPECT_FALSE(prompt.Unzip());
+    EXPECT_EQ(asked, (std::vector<std::string>{"file1", "file2", "file3", "file4"}));
+    EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
+
+    cUnzip overwrite = Extractor("testcomment.zip");
+    test::WriteBytes(out_ / "file2", "old");
+    EXPECT_FALSE(overwrite.Unzip());
+    EXPECT_EQ(Read(out_ / "file2"), "Contents of second file.\n");
+}
+
+TEST_F(cUnzipTest, CancelStopsTheRun)
+{
+    cUnzip zip = Extractor("testcomment.zip");
+    zip.Cancel = [](const std::string& name, bool& cancel) { cancel = name == "file3"; };
+    EXPECT_TRUE(zip.Unzip());
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"file1", "file2"}));
+}
+
+} // namespace
+} // namespace quillon
