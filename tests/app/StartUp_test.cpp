@@ -43,22 +43,6 @@ TEST(CategoryRefreshCounter, RefreshesOnTheSixtyFirstTick)
     }
 }
 
-TEST(SessionFiles, ClipboardRoundTripAndConsumption)
-{
-    test::TempDir dir;
-    const LocalStore store(dir.path());
-    EXPECT_TRUE(SaveClipboardFile(store, {}));
-    EXPECT_FALSE(std::filesystem::exists(store.ClipboardFile())) << "an empty clipboard writes nothing";
-
-    test::WriteBytes(store.ClipboardFile(), "1:a|b:g\r\n\r\nno bar here\r\n2:c|d:h\r\n3:e|f:i");
-    const std::vector<std::string> lines = TakeClipboardFile(store);
-    EXPECT_EQ(lines, (std::vector<std::string>{"1:a|b:g", "2:c|d:h", "3:e|f:i"}));
-    EXPECT_FALSE(std::filesystem::exists(store.ClipboardFile()));
-
-    ASSERT_TRUE(SaveClipboardFile(store, lines));
-    EXPECT_EQ(test::ReadBytes(store.ClipboardFile()), "1:a|b:g\r\n2:c|d:h\r\n3:e|f:i\r\n");
-}
-
 TEST(SessionFiles, CategorySnapshotIsReadOnce)
 {
     test::TempDir dir;

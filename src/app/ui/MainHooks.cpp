@@ -4,10 +4,10 @@
 #include "app/SessionFiles.h"
 #include "app/ui/frmBrowse.h"
 #include "app/ui/frmMain.h"
+#include "nzb/Clipboard.h"
+#include "nzb/ExternalPrograms.h"
 
-#include <QDesktopServices>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <cstdint>
 #include <string>
@@ -86,15 +86,18 @@ MainWindowHooks DefaultMainWindowHooks()
     MainWindowHooks hooks;
     hooks.loadCategoryList = FillCategories;
     hooks.saveCategorySnapshot = SaveSnapshot;
-    hooks.loadClipboard = [](frmMain& window) { window.State().ClipboardLines = TakeClipboardFile(window.Store()); };
-    hooks.saveClipboard = [](frmMain& window) { SaveClipboardFile(window.Store(), window.State().ClipboardLines); };
+    hooks.loadClipboard = [](frmMain& window) { LoadClipboard(window.State().ClipboardLines, window.Store()); };
+    hooks.saveClipboard = [](frmMain& window) { SaveClipboard(window.State().ClipboardLines, window.Store()); };
+    hooks.loadDownloadWindow = [](frmMain& window) {
+        LoadDownloadWindow(window.Store(), [&window](const std::string& message) {
+            window.Shell().ShowMessage(message, MessageIcon::None);
+        });
+    };
     hooks.showNzbHandler = [](frmMain& window) {
         frmBrowse browse(window);
         browse.exec();
     };
-    hooks.openDocument = [](std::string_view address) {
-        QDesktopServices::openUrl(QUrl(QString::fromUtf8(address.data(), static_cast<int>(address.size()))));
-    };
+    hooks.openDocument = [](std::string_view address) { OpenDocument(std::string(address)); };
     return hooks;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/IniFiles.h"
 #include "app/ui/frmMain.h"
+#include "nzb/ExternalPrograms.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -48,10 +49,9 @@ void frmBrowse::Choose()
 
 void frmBrowse::Save()
 {
-    // Paths here have no short form: the full path is kept.
     const QString program = txtProgram->text().trimmed();
-    const QString stored = program.isEmpty() ? QString() : QFileInfo(program).absoluteFilePath();
-    WriteNzbExternal(owner_.Store().ControlIni(), stored.toStdString());
+    const std::string stored = program.isEmpty() ? std::string() : GetShortPath(QFileInfo(program).absoluteFilePath().toStdString());
+    WriteNzbExternal(owner_.Store().ControlIni(), stored);
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/ListColumns.h"
 #include "app/ui/frmAdds.h"
 #include "app/ui/frmHelp.h"
+#include "nzb/Clipboard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -487,7 +488,7 @@ void frmMain::SetUpWordBarButtons()
 void frmMain::LoadClipboard(bool fileExists)
 {
     if (!fileExists) {
-        state_.ClipboardLines.clear();
+        EmptyClipboard(state_.ClipboardLines);
         mnuClipboardActions[2]->setEnabled(false);
     } else if (hooks_.loadClipboard) {
         hooks_.loadClipboard(*this);
@@ -702,7 +703,7 @@ std::string frmMain::GrandTotal() const
 
 void frmMain::ShowClipboardCount()
 {
-    lblClipboard->setText(Text(ClipboardCountText(state_.ClipboardLines.size())));
+    lblClipboard->setText(Text(ClipboardCountText(ClipboardCount(state_.ClipboardLines))));
     lblClipboard->setToolTip(Text(kClipboardToolTip));
 }
 
