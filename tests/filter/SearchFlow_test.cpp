@@ -1,0 +1,121 @@
+#include "filter/SearchFlow.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+// Records what the search asks of the window, in order.
+class RecordingWindow : public SearchWindow {
+public:
+    std::string box;
+    SearchOption option = SearchOption::Global;
+    std::size_t rowsAfterFill = 0;
+    std::vector<std::string> calls;
+
+    std::string SearchBoxText() const override { return box; }
+    SearchOption SelectedOption() const override { return option; }
+    void PrepareForSearch() override { calls.push_back("prepare"); }
+    void SendActivity(std::string_view text) override { calls.push_back("activity " + std::string(text)); }
+    void ShowStatus(std::string_view text) override { calls.push_back("status " + std::string(text)); }
+    void FillList(std::string_view results, std::string_view group) override
+    {
+        calls.push_back("fill [" + std::string(results) + "] group [" + std::string(group) + "]");
+    }
+    void SortByAgeColumn() override { calls.push_back("sort"); }
+    std::size_t ShowList() override
+    {
+        calls.push_back("show");
+        return rowsAfterFill;
+    }
+    void ClearSearchBox() override
+    {
+        calls.push_back("clear box");
+        box.clear();
+    }
+};
+
+TEST(RunSearch, GlobalStepsInOrder)
+{
+    RecordingWindow window;
+    window.box = "  The Matrix ";
+    window.rowsAfterFill = 2;
+    std::string sentTerm;
+    SearchSources sources;
+    sources.global = [&](std::string_view term) {
+        sentTerm = term;
+        return std::string("1:A:|x\r\n2:B:|y\r\n");
+    };
+    sources.local = [](std::string_view) -> std::string { ADD_FAILURE() << "local search run"; return ""; };
+    sources.categoryRemoteName = "alt.binaries.x";
+    SearchTags tags;
+    ProgramState state;
+    RunSearch(window, sources, tags, state);
+
+    EXPECT_EQ(sentTerm, "The Matrix");
+    EXPECT_EQ(window.calls, (std::vector<std::string>{
+                                "prepare", "activity Sent Global : The Matrix",
+                                "status Running Global Search, Please Wait ",
+                                "fill [1:A:|x\r\n2:B:|y\r\n] group []", "sort", "show",
+                                "activity Sent_Search_Complete : 2 Returned", "clear box"}));
+    EXPECT_EQ(tags.lastTerm, "The Matrix");
+    EXPECT_EQ(tags.results, "1:A:|x\r\n2:B:|y\r\n");
+    EXPECT_TRUE(state.FirstSortDone);
+    EXPECT_TRUE(state.SearchResultsShown);
+
+    // The second search does not sort again; a failed request gives an empty list and 0.
+    window.calls.clear();
+    window.box = "abc";
+    window.rowsAfterFill = 0;
+    sources.global = [](std::string_view) { return std::string(); };
+    RunSearch(window, sources, tags, state);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"prepare", "activity Sent Global : abc",
+                                                      "status Running Global Search, Please Wait ",
+                                                      "fill [] group []", "show",
+                                                      "activity Sent_Search_Complete : 0 Returned", "clear box"}));
+    EXPECT_EQ(tags.results, "");
+}
+
+TEST(RunSearch, LocalSearchUsesTheUntrimmedBoxAndTheCategory)
+{
+    RecordingWindow window;
+    window.option = SearchOption::Group;
+    window.box = "matrix ";
+    window.rowsAfterFill = 1;
+    std::string searched;
+    SearchSources sources;
+    sources.local = [&](std::string_view boxText) {
+        searched = boxText;
+        return std::string("1:The Matrix :|x\r\n");
+    };
+    sources.categoryRemoteName = "alt.binaries.x";
+    SearchTags tags;
+    ProgramState state;
+    state.FirstSortDone = true;
+    RunSearch(window, sources, tags, state);
+    EXPECT_EQ(searched, "matrix ");
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"prepare", "activity Sent Local Search : matrix",
+                                                      "status Running Local Search, Please Wait ",
+                                                      "fill [1:The Matrix :|x\r\n] group [alt.binaries.x]", "show",
+                                                      "activity Sent_Search_Complete : 1 Returned", "clear box"}));
+    EXPECT_EQ(tags.lastTerm, "matrix");
+}
+
+TEST(SearchBox, KeysAndGlobalChoice)
+{
+    EXPECT_FALSE(SearchButtonEnabled(2));
+    EXPECT_TRUE(SearchButtonEnabled(3));
+    EXPECT_TRUE(KeyRunsSearch(kEnterKey, true));
+    EXPECT_FALSE(KeyRunsSearch(kEnterKey, false));
+    EXPECT_FALSE(KeyRunsSearch('a', true));
+
+    SearchTags tags;
+    EXPECT_EQ(TakeTermForGlobal(tags), std::nullopt);
+    tags.lastTerm = "matrix";
+    EXPECT_EQ(TakeTermForGlobal(tags), "matrix");
+    EXPECT_EQ(tags.lastTerm, "");
+    EXPECT_EQ(TakeTermForGlobal(tags), std::nullopt);
+}
+
+} // namespace
+} // namespace quillon
