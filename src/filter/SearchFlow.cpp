@@ -11,7 +11,7 @@ std::optional<std::string> TakeTermForGlobal(SearchTags& tags)
     return term;
 }
 
-std::string TrimBlanks(std::string_view text)
+std::string TrimSearchTerm(std::string_view text)
 {
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos)
@@ -22,7 +22,7 @@ std::string TrimBlanks(std::string_view text)
 void RunSearch(SearchWindow& window, const SearchSources& sources, SearchTags& tags, ProgramState& state)
 {
     const std::string boxText = window.SearchBoxText();
-    const std::string term = TrimBlanks(boxText);
+    const std::string term = TrimSearchTerm(boxText);
     tags.lastTerm = term;
     window.PrepareForSearch();
 

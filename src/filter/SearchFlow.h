@@ -33,7 +33,7 @@ struct SearchTags {
 std::optional<std::string> TakeTermForGlobal(SearchTags& tags);
 
 // Leading and trailing blanks removed.
-std::string TrimBlanks(std::string_view text);
+std::string TrimSearchTerm(std::string_view text);
 
 class SearchWindow {
 public:
