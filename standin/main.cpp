@@ -1,10 +1,16 @@
 // quillon-standin: the stand-in web service on loopback.
 //   quillon-standin serve [--data DIR] [--host 127.0.0.1] [--port 8470]
+//   quillon-standin generate --data DIR [--seed N] [--categories N] [--big-posts N] [--posts N]
+//                            [--updates N] [--admin-key KEY] [--version TEXT]
+//   quillon-standin help
+#include "Generator.h"
 #include "Server.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace {
@@ -17,29 +23,36 @@ void StopOnSignal(int)
         running->Stop();
 }
 
-int Usage()
+const char* kUsage =
+    "usage:\n"
+    "  quillon-standin serve [--data DIR] [--host HOST] [--port PORT]\n"
+    "      answers the service's requests from the data folder DIR\n"
+    "  quillon-standin generate --data DIR [--seed N] [--categories N] [--big-posts N] [--posts N]\n"
+    "                           [--updates N] [--admin-key KEY] [--version TEXT]\n"
+    "      writes a data folder: N categories (default 24), the first with --big-posts posts\n"
+    "      (default 1000000), the others around --posts (default 5000); the same seed gives the\n"
+    "      same data\n"
+    "  quillon-standin help\n";
+
+int Usage(int status)
 {
-    std::fprintf(stderr, "usage: quillon-standin serve [--data DIR] [--host HOST] [--port PORT]\n");
-    return 2;
+    std::fputs(kUsage, status == 0 ? stdout : stderr);
+    return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Serve(int argc, char** argv)
 {
-    if (argc < 2 || std::string(argv[1]) != "serve")
-        return Usage();
     std::string data = "standin-data";
     std::string host = "127.0.0.1";
     int port = 8470;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
-            return Usage();
+            return Usage(2);
         if (arg == "--data") data = argv[++i];
         else if (arg == "--host") host = argv[++i];
         else if (arg == "--port") port = std::atoi(argv[++i]);
-        else return Usage();
+        else return Usage(2);
     }
     standin::Server server(data);
     running = &server;
@@ -52,4 +65,49 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int Generate(int argc, char** argv)
+{
+    std::string data;
+    standin::GenerateOptions options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage(2);
+        const std::string value = argv[++i];
+        if (arg == "--data") data = value;
+        else if (arg == "--seed") options.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (arg == "--categories") options.categories = std::atoi(value.c_str());
+        else if (arg == "--big-posts") options.bigPosts = std::atoll(value.c_str());
+        else if (arg == "--posts") options.posts = std::atoll(value.c_str());
+        else if (arg == "--updates") options.updates = std::atoll(value.c_str());
+        else if (arg == "--admin-key") options.adminKey = value;
+        else if (arg == "--version") options.version = value;
+        else return Usage(2);
+    }
+    if (data.empty() || options.categories < 1 || options.bigPosts < 1 || options.posts < 1 || options.updates < 0)
+        return Usage(2);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        standin::Generate(data, options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quillon-standin generate: %s\n", error.what());
+        return 1;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("generated %d categories in %s (%lld ms)\n", options.categories, data.c_str(),
+                static_cast<long long>(ms.count()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc >= 2 ? argv[1] : "";
+    if (command == "serve") return Serve(argc, argv);
+    if (command == "generate") return Generate(argc, argv);
+    if (command == "help" || command == "--help") return Usage(0);
+    return Usage(2);
 }
