@@ -49,15 +49,17 @@ TEST(CTKUnrar, EveryArchiveListsItsNamesAndPackedSizes)
 
 TEST(CTKUnrar, FirstVolumesOfSplitArchivesListTheirFirstFile)
 {
-    // RAR4 with new and old volume names and RAR5; the data runs on into volumes we never read.
-    for (const char* name : {"testfile3.part01.rar", "testfile3oldnam.rar", "testfile5.part01.rar"}) {
-        const fs::path path = test::SharedFixture("rar", name);
+    // RAR4 with new and old volume names and RAR5; the data runs on into volumes we never read,
+    // and nothing is unpacked from them.
+    for (const test::RarSample& sample : test::RarSamples()) {
+        if (sample.localCopy)
+            continue;
+        const fs::path path = test::SharedFixture("rar", sample.file);
         if (!fs::exists(path))
             GTEST_SKIP() << "shared fixtures not available";
         Folders folders;
-        const std::string listing = ListRarFile(path, folders.tmp);
-        EXPECT_TRUE(listing.ends_with(".dat-@-" + listing.substr(listing.find("-@-") + 3))) << listing;
-        EXPECT_EQ(std::count(listing.begin(), listing.end(), '|'), 1) << listing;
+        EXPECT_EQ(ListRarFile(path, folders.tmp), sample.listing) << sample.file;
+        EXPECT_TRUE(fs::is_empty(folders.tmp)) << sample.file;
     }
 }
 
