@@ -5,6 +5,7 @@
 #include "service/Endpoints.h"
 #include "service/cUnzip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -107,7 +108,8 @@ bool UpdateBaseZipFile(const ServiceContext& ctx, std::string_view remoteListNam
     const std::string remoteSize = CallEndpoint(ctx.runtime, ctx.host, Row::CatBaseZipFileSize, {remoteListName});
     if (!IsNumeric(remoteSize) || Val(localSizeText) == Val(remoteSize))
         return false;
-    // PROGRESS_START
+    if (ctx.runtime.progress.start)
+        ctx.runtime.progress.start(static_cast<std::size_t>(std::max(0.0, Val(remoteSize))));
     const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::CatGetBaseZipFile, {remoteListName});
     if (!StartsWithZipHeader(reply))
         return false;

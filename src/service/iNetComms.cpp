@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Log.h"
+#include "service/Endpoints.h"
 #include "service/HttpEngine.h"
 #include "service/UrlBuilder.h"
 
@@ -39,7 +40,7 @@ std::string RandomString(Clock& clock)
 
 bool IsAvaliable(const Runtime& runtime, std::string_view serviceHost)
 {
-    return GetUrlContent(runtime, ServiceUrl(serviceHost, "/IsAvaliable.php")) == "Yes";
+    return GetUrlContent(runtime, ServiceUrl(serviceHost, EndpointFor(Row::IsAvaliable).path)) == "Yes";
 }
 
 } // namespace quillon

@@ -1,6 +1,10 @@
 // Quillon's service requests against the stand-in: what goes out and what comes back.
+#include "app/FileStore.h"
+#include "loader/LoaderService.h"
 #include "service/Endpoints.h"
 #include "service/Service.h"
+#include "service/iNetComms.h"
+
 
 #include "support/FakeClock.h"
 #include "support/Standin.h"
@@ -8,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace quillon {
@@ -74,6 +80,30 @@ TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
         {"GetHelpContent", [](auto& c) { GetHelpContent(c); }, "POST", "/vantor/Admin/UserGetHelp.php", "rnd=" + t},
         {"ReportSpam", [](auto& c) { ReportSpam(c, "Some Title", "777", "a.b.c"); }, "POST",
          "/vantor/Admin/SpamReport.php", "tname=Some%20Title&postid=777&group=a.b.c&mkey=KEY-123&rnd=" + t},
+        {"UpdateBaseZipFile", [](auto& c) { UpdateBaseZipFile(c, "alt.binaries.x", "0"); }, "POST",
+         "/vantor/admin/CatBaseZipFileSize.php", "cat=alt.binaries.x&rnd=" + t},
+        {"GetUpdateCount", [](auto& c) { GetUpdateCount(c, "977", "alt__binaries__x"); }, "POST",
+         "/vantor/admin/GetSqlUpdateListCount.php", "lindex=977&cat=alt__binaries__x&rnd=" + t},
+        {"FetchNfoByPostId", [](auto& c) { FetchNfoByPostId(c, "57", "a.b.c", "Row"); }, "GET",
+         "/vantor/FetchNfoByPostId.php", "index=57&db=a.b.c&rnd=" + t},
+        {"FetchNzb", [](auto& c) { FetchNzb(c, "a.b.c", "58", "nzb/1/2", "Title", "1700000000"); }, "GET",
+         "/vantor/FetchNzb.php", "index=58&db=a.b.c&pdate=1700000000&rpath=nzb%2F1%2F2&rnd=" + t},
+        {"GetAdds", [](auto& c) { GetAdds(c); }, "GET", "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t},
+        {"IsAvaliable", [](auto& c) { IsAvaliable(c.runtime, c.host); }, "GET", "/IsAvaliable.php", ""},
+        {"loader IsAvaliable", [](auto& c) { LoaderIsAvaliable(c.runtime, c.host); }, "GET", "/isAvaliable.php",
+         "&rnd=" + t},
+        {"RemoteVersion", [](auto& c) { GetRemoteVersion(c.runtime, c.host); }, "GET", "/Vantor/Software/Version.txt", ""},
+        {"AddsSize", [](auto& c) { AddsSize(c.runtime, c.host); }, "GET", "/GetAddsZipFileSize.php", ""},
+        {"loader GetAdds", [](auto& c) { GetAdds(c.runtime, c.host, c.store.AddsZip()); }, "GET",
+         "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t},
+        {"GetUpdatedClient", [](auto& c) { GetUpdatedClient(c.runtime, c.host, c.store.Folder() / "Quillon.exe"); },
+         "GET", "/vantor/software/GetUpdateFile.php", "Rnd=" + t},
+        {"GetUnrar", [](auto& c) { GetUnrar(c.runtime, c.host, c.store.Folder() / "unrar.dll"); }, "GET",
+         "/vantor/software/GetUnRarDll.php", "Rnd=" + t},
+        {"GetUnzip", [](auto& c) { GetUnzip(c.runtime, c.host, c.store.Folder() / "vbuzip10.dll"); }, "GET",
+         "/vantor/software/GetUnzipDll.php", "Rnd=" + t},
+        {"GetHelper", [](auto& c) { GetHelper(c.runtime, c.host, c.store.Folder() / "Helper.dll"); }, "GET",
+         "/vantor/software/GetHelperDll.php", "Rnd=" + t},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,11 +114,41 @@ TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
         EXPECT_EQ(log[0].method, c.method);
         EXPECT_EQ(log[0].path, c.path);
         EXPECT_EQ(log[0].query, c.query);
-        if (std::string(c.method) == "POST") {
+        // Whole-URL downloads send no header; every other request sends the two form headers.
+        const auto& all = AllEndpoints();
+        const auto row = std::find_if(all.begin(), all.end(), [&](const Endpoint& e) {
+            return e.path == c.path || e.path == std::string(c.path) + "?";
+        });
+        ASSERT_NE(row, all.end());
+        if (row->engine == Engine::UrlContent) {
+            EXPECT_EQ(log[0].Header("Content-Type"), "");
+        } else {
             EXPECT_EQ(log[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+            EXPECT_EQ(log[0].Header("Content-Encoding"), "text/html");
             EXPECT_TRUE(log[0].body.empty());
         }
+
     }
+}
+
+TEST(EndpointCatalogue, HoldsEveryRowOnceInOrderWithItsTokenKey)
+{
+    const auto& all = AllEndpoints();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].name);
+        EXPECT_EQ(static_cast<std::size_t>(all[i].row), i + 1);
+        const bool capital = all[i].row == Row::GetAdds || all[i].row >= Row::LoaderGetAdds;
+        const bool none = all[i].row == Row::IsAvaliable || all[i].row == Row::RemoteVersion || all[i].row == Row::AddsSize;
+        const auto token = std::find_if(all[i].query.begin(), all[i].query.end(), IsTokenKey);
+        if (none) {
+            EXPECT_EQ(token, all[i].query.end());
+        } else {
+            ASSERT_NE(token, all[i].query.end());
+            EXPECT_EQ(token->substr(1, 1), capital ? "R" : "r");
+        }
+    }
+    EXPECT_EQ(EndpointFor(Row::GetLatestNzbs).limitMs, 0) << "the update lines are waited for";
+    EXPECT_TRUE(EndpointFor(Row::GetHelper).synchronous);
 }
 
 TEST_F(ServiceTest, AdminStatusComparesTheKeyWithTheStartOfTheReply)
