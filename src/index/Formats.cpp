@@ -1,0 +1,141 @@
+#include "index/Formats.h"
+
+#include "app/Numbers.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace quillon {
+namespace {
+
+constexpr double kKB = 1024.0;
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+
+std::size_t WriteUnsigned(unsigned __int128 value, char* out)
+{
+    char digits[48];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    } while (value != 0);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    return n;
+}
+
+long long FloorDiv(long long a, long long b)
+{
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+} // namespace
+
+std::size_t SizeTextInto(double bytes, char decimalSeparator, char* out)
+{
+    const char* unitText;
+    double unit;
+    if (bytes >= kGB) {
+        unit = kGB;
+        unitText = " GB";
+    } else if (bytes >= kMB) {
+        unit = kMB;
+        unitText = " MB";
+    } else if (bytes >= kKB) {
+        unit = kKB;
+        unitText = " KB";
+    } else {
+        std::size_t n = 0;
+        double whole = std::trunc(bytes);
+        if (!std::isfinite(whole))
+            whole = 0;
+        if (whole < 0) {
+            out[n++] = '-';
+            whole = -whole;
+        }
+        n += WriteUnsigned(static_cast<unsigned __int128>(whole), out + n);
+        std::memcpy(out + n, " Bytes", 6);
+        return n + 6;
+    }
+    unsigned __int128 hundredths;
+    if (bytes < 1e30 && bytes == std::floor(bytes)) {
+        // Exact: round(bytes * 100 / unit), halves away from zero.
+        const auto b = static_cast<unsigned __int128>(bytes);
+        const auto u = static_cast<unsigned __int128>(unit);
+        hundredths = (b * 200 + u) / (2 * u);
+    } else {
+        const long double x = static_cast<long double>(bytes) * 100.0L / static_cast<long double>(unit);
+        const long double r = std::floor(std::min(x + 0.5L, 1e36L));
+        hundredths = static_cast<unsigned __int128>(r);
+    }
+    std::size_t n = WriteUnsigned(hundredths / 100, out);
+    out[n++] = decimalSeparator;
+    const int cents = static_cast<int>(hundredths % 100);
+    out[n++] = static_cast<char>('0' + cents / 10);
+    out[n++] = static_cast<char>('0' + cents % 10);
+    std::memcpy(out + n, unitText, 3);
+    return n + 3;
+}
+
+std::string SizeText(double bytes, char decimalSeparator)
+{
+    char text[64];
+    return std::string(text, SizeTextInto(bytes, decimalSeparator, text));
+}
+
+std::optional<double> FieldNumber(std::string_view field)
+{
+    if (!field.empty() && field.size() <= 18) {
+        std::uint64_t value = 0;
+        bool digitsOnly = true;
+        for (char c : field) {
+            if (c < '0' || c > '9') {
+                digitsOnly = false;
+                break;
+            }
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (digitsOnly)
+            return static_cast<double>(value);
+    }
+    // Anything else reads as its leading number, as the rest of the program reads numbers.
+    for (char c : field)
+        if (c >= '0' && c <= '9')
+            return Val(field);
+    return std::nullopt;
+}
+
+std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out)
+{
+    if (!postSeconds) {
+        std::memcpy(out, "000", 3);
+        return 3;
+    }
+    const long long hours = FloorDiv(serverSeconds, 3600) - FloorDiv(*postSeconds, 3600);
+    if (hours < 25) {
+        std::memcpy(out, "000", 3);
+        return 3;
+    }
+    long long days = hours / 24;
+    const long long rest = hours % 24;
+    if (rest > 12 || (rest == 12 && days % 2 == 1))
+        ++days; // halves go to the even number
+    char digits[32];
+    const std::size_t n = WriteUnsigned(static_cast<unsigned __int128>(days), digits);
+    std::size_t pad = n < 3 ? 3 - n : 0;
+    std::memset(out, '0', pad);
+    std::memcpy(out + pad, digits, n);
+    return pad + n;
+}
+
+std::string AgeText(std::optional<long long> postSeconds, long long serverSeconds)
+{
+    char text[48];
+    return std::string(text, AgeTextInto(postSeconds, serverSeconds, text));
+}
+
+} // namespace quillon

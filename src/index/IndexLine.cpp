@@ -1,0 +1,159 @@
+#include "index/IndexLine.h"
+
+#include "index/Formats.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace quillon {
+namespace {
+
+constexpr std::size_t kKept = 8;
+
+// The line's ":" positions (the first eight kept), in one pass over it.
+struct Colons {
+    std::size_t at[kKept];
+    std::size_t count = 0;
+    bool doubled = false; // "::" somewhere
+};
+
+void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers)
+{
+    const char* base = line.data();
+    const std::size_t n = line.size();
+    std::size_t from = 0;
+    std::size_t previous = std::string_view::npos;
+    while (from < n) {
+        const void* hit = std::memchr(base + from, ':', n - from);
+        if (!hit)
+            break;
+        const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (colons.count < kKept)
+            colons.at[colons.count] = p;
+        ++colons.count;
+        if (previous != std::string_view::npos && previous + 1 == p)
+            colons.doubled = true;
+        previous = p;
+        if (followers && p + 1 < n) {
+            const char next = base[p + 1];
+            if (next >= 'A' && next <= 'Z')
+                followers->letters[static_cast<std::size_t>(next - 'A' + 1)] = true;
+            else if (next >= '0' && next <= '9') {
+                followers->letters[0] = true;
+                followers->digitAt = p;
+            }
+        }
+        from = p + 1;
+    }
+}
+
+struct Attributes {
+    std::string_view field[7];
+    bool complete = false; // at least seven fields
+};
+
+Attributes SplitAttributes(std::string_view attrs)
+{
+    Attributes out;
+    std::size_t start = 0;
+    for (int i = 0; i < 7; ++i) {
+        const std::size_t bar = attrs.find('|', start);
+        if (bar == std::string_view::npos) {
+            out.field[i] = attrs.substr(start);
+            out.complete = (i == 6);
+            return out;
+        }
+        out.field[i] = attrs.substr(start, bar - start);
+        start = bar + 1;
+    }
+    out.complete = true;
+    return out;
+}
+
+// Field `index` of `line` split at every ":", with the colon positions already known.
+std::string_view PlainField(std::string_view line, const Colons& colons, std::size_t index)
+{
+    const std::size_t start = colons.at[index - 1] + 1;
+    const std::size_t end = index < colons.count ? colons.at[index] : line.size();
+    return line.substr(start, end - start);
+}
+
+} // namespace
+
+std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollowers* followers)
+{
+    Colons colons;
+    ScanColons(line, colons, followers);
+    if (colons.count == 0)
+        return std::nullopt;
+    IndexLineFields f;
+    f.remoteId = line.substr(0, colons.at[0]);
+    f.namesGroup = colons.doubled;
+    if (colons.count > kKept && !f.namesGroup)
+        f.namesGroup = line.find("::") != std::string_view::npos;
+
+    if (!f.namesGroup) {
+        if (colons.count < 2)
+            return std::nullopt;
+        f.title = PlainField(line, colons, 1);
+        f.attributes = PlainField(line, colons, 2);
+    } else {
+        // Every "::" (left to right, not overlapping) reads as one ":". The first three
+        // separators bound fields 1 and 2; they use at most six of the kept positions.
+        std::size_t sepStart[3];
+        std::size_t sepEnd[3];
+        std::size_t seps = 0;
+        for (std::size_t i = 0; seps < 3 && i < colons.count && i < kKept;) {
+            const std::size_t p = colons.at[i];
+            const bool pair = i + 1 < colons.count && i + 1 < kKept && colons.at[i + 1] == p + 1;
+            sepStart[seps] = p;
+            sepEnd[seps] = p + (pair ? 2 : 1);
+            ++seps;
+            i += pair ? 2 : 1;
+        }
+        if (seps < 2)
+            return std::nullopt;
+        const std::size_t titleEnd = sepStart[1];
+        const std::size_t attrsEnd = seps > 2 ? sepStart[2] : line.size();
+        f.title = line.substr(sepEnd[0], titleEnd - sepEnd[0]);
+        f.attributes = line.substr(sepEnd[1], attrsEnd - sepEnd[1]);
+        if (colons.count < 4)
+            return std::nullopt; // no field 4 to take the group from
+        f.group = PlainField(line, colons, 4);
+    }
+
+    const Attributes attrs = SplitAttributes(f.attributes);
+    if (!attrs.complete)
+        return std::nullopt;
+    f.size = attrs.field[1];
+    f.postDate = attrs.field[3];
+    f.postId = attrs.field[4];
+    f.savePath = attrs.field[5];
+    f.poster = attrs.field[6];
+    f.hasNfo = f.attributes.size() >= 3 && f.attributes.substr(f.attributes.size() - 3) == "||1";
+    return f;
+}
+
+clsNzbListItems MakeListItem(std::string_view line, const IndexLineFields& fields, std::string_view categoryRemoteName)
+{
+    clsNzbListItems item;
+    item.PostDate = std::string(fields.postDate);
+    item.Raw = std::string(line);
+    item.PosterName = std::string(fields.poster);
+    item.RemotePostId = std::string(fields.postId);
+    item.RemoteGroupName = std::string(fields.namesGroup ? fields.group : categoryRemoteName);
+    item.RemoteId = std::string(fields.remoteId);
+    item.RemoteSavePath = std::string(fields.savePath);
+    return item;
+}
+
+long long PostDateSeconds(std::string_view postDate, int offsetHours)
+{
+    const std::optional<double> seconds = FieldNumber(postDate);
+    const double value = seconds ? std::floor(*seconds) : 0.0;
+    const double clamped = std::fmax(-9.0e18, std::fmin(9.0e18, value));
+    return static_cast<long long>(clamped) + static_cast<long long>(offsetHours) * 3600;
+}
+
+} // namespace quillon

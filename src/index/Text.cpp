@@ -1,0 +1,65 @@
+#include "index/Text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace quillon {
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t hit = text.find(from, start);
+        if (hit == std::string_view::npos)
+            break;
+        out.append(text.substr(start, hit - start));
+        out.append(to);
+        start = hit + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+std::size_t CountCrLf(std::string_view text)
+{
+    std::size_t count = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!hit)
+            break;
+        const char* nl = static_cast<const char*>(hit);
+        if (nl > text.data() && nl[-1] == '\r')
+            ++count;
+        p = nl + 1;
+    }
+    return count;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string NumberText(double value)
+{
+    char text[64];
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value))
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+} // namespace quillon

@@ -1,0 +1,57 @@
+#include "index/cSpeedString.h"
+
+#include <algorithm>
+
+namespace quillon {
+namespace {
+
+bool IsSingleLine(std::string_view text)
+{
+    return text.size() >= 2 && text.substr(text.size() - 2) == "\r\n" && text.find("\r\n") == text.size() - 2;
+}
+
+} // namespace
+
+bool cSpeedString::KeyOccurs(std::string_view key) const
+{
+    const std::string_view data = Data();
+    if (key.empty())
+        return !data.empty(); // the empty key is found in any text but an empty one
+    // A key ending in its only CR LF can occur only as the tail of one stored line.
+    if (linesOnly_ && IsSingleLine(key))
+        return lines_.IsSuffixOfAPiece(data, key);
+    return data.find(key) != std::string_view::npos;
+}
+
+void cSpeedString::Append(std::string_view text, long count)
+{
+    const std::size_t marker = text.find(":|");
+    const std::string_view key = marker != std::string_view::npos ? text.substr(marker + 2)
+                                                                   : (text.empty() ? text : text.substr(1));
+    if (KeyOccurs(key))
+        return;
+    const std::size_t n = count < 1 ? text.size() : std::min(static_cast<std::size_t>(count), text.size());
+    while (length_ + n > capacity_)
+        capacity_ += kStep;
+    if (buffer_.size() < capacity_)
+        buffer_.resize(capacity_);
+    std::copy_n(text.data(), n, buffer_.data() + length_);
+    const std::string_view stored(buffer_.data() + length_, n);
+    if (linesOnly_ && IsSingleLine(stored))
+        lines_.Add(std::string_view(buffer_.data(), length_ + n), length_, length_ + n);
+    else
+        linesOnly_ = false;
+    length_ += n;
+}
+
+void cSpeedString::Reset()
+{
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    length_ = 0;
+    capacity_ = kStep;
+    linesOnly_ = true;
+    lines_.Clear();
+}
+
+} // namespace quillon

@@ -1,0 +1,65 @@
+#include "index/Formats.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(SizeText, Boundaries)
+{
+    struct Case {
+        double bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 Bytes"},
+        {1000, "1000 Bytes"},
+        {1023, "1023 Bytes"},
+        {1023.7, "1023 Bytes"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1152, "1.13 KB"},            // 1.125: half away from zero
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {1073741823, "1024.00 MB"},
+        {1073741824, "1.00 GB"},
+        {10737418240.0, "10.00 GB"},
+        {1099511627776.0 * 2, "2048.00 GB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(SizeText(1536, ','), "1,50 KB");
+}
+
+TEST(SizeText, FieldNumbers)
+{
+    EXPECT_EQ(FieldNumber("2048"), 2048.0);
+    EXPECT_EQ(FieldNumber("1023.7"), 1023.7);
+    EXPECT_EQ(FieldNumber(" 12kb"), 12.0);
+    EXPECT_FALSE(FieldNumber("abc"));
+    EXPECT_FALSE(FieldNumber(""));
+}
+
+TEST(AgeText, HourBoundariesAndRounding)
+{
+    const long long server = 1'700'000'000LL - 1'700'000'000LL % 3600 + 1800; // half past an hour
+    struct Case {
+        long long hours;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "000"}, {24, "000"}, {25, "001"}, {36, "002"}, {60, "002"}, {84, "004"},
+        {240, "010"}, {2400, "100"}, {23976, "999"}, {24000, "1000"}, {-5, "000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AgeText(server - c.hours * 3600, server), c.text) << c.hours;
+
+    // Clock hours crossed, not elapsed time: 24 h 2 min apart can cross 25 boundaries.
+    const long long top = server - 1800; // on the hour
+    EXPECT_EQ(AgeText(top - 24 * 3600 - 60, top + 60), "001");
+    EXPECT_EQ(AgeText(top - 24 * 3600 + 60, top + 3540), "000");
+    EXPECT_EQ(AgeText(std::nullopt, server), "000");
+}
+
+} // namespace
+} // namespace quillon
