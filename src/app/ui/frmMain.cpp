@@ -76,6 +76,7 @@ QTreeView* MakeFileList(QWidget* parent, const char* name, const QString& access
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setIconSize(QSize(16, 16));
     list->setModel(new ColumnsOnlyModel(FileColumns(), list));
+    list->header()->setStretchLastSection(false);
     return list;
 }
 
@@ -191,6 +192,7 @@ void frmMain::BuildLists()
     lvCats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCats->setColumnCount(0);
     lvCats->setProperty("Tag", QString());
+    lvCats->header()->setStretchLastSection(false);
 
     lvFiles = MakeFileList(this, "lvFiles", "Posts");
     lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -320,14 +322,10 @@ void frmMain::LayOut()
     // The dummy list lies in the same place as the main list and covers it during a refill.
     auto* lists = new QGridLayout;
     lists->setContentsMargins(0, 0, 0, 0);
+    listsLayout_ = lists;
     lists->addWidget(lvFilesDummy, 0, 0);
     lists->addWidget(lvFiles, 0, 0);
     rightLayout->addLayout(lists, 1);
-    adminGap_ = new QWidget(right);
-    adminGap_->setObjectName("picAdminSpace");
-    adminGap_->setFixedHeight(Twips(kAdminShorteningTwips));
-    adminGap_->hide();
-    rightLayout->addWidget(adminGap_);
 
     splitter->addWidget(left);
     splitter->addWidget(right);
@@ -515,7 +513,7 @@ void frmMain::SetManualTitleEditing()
 void frmMain::ApplyAdministratorRights()
 {
     isAdministrator_ = true;
-    adminGap_->show(); // both lists lie in the space above it
+    listsLayout_->setContentsMargins(0, 0, 0, Twips(kAdminShorteningTwips)); // both lists
     lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvFiles->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
 }

@@ -26,6 +26,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -215,7 +216,7 @@ private:
     StatusBarUpdates status_;
     CategoryRefreshCounter refreshCounter_;
     QWidget* picAtoZ_ = nullptr;
-    QWidget* adminGap_ = nullptr;  // what administrators lose of the lists' height
+    QGridLayout* listsLayout_ = nullptr; // lvFiles over lvFilesDummy
     QWidget* addsSpace_ = nullptr; // where the advertising panel sits
     QPointer<frmAdds> adds_;
     bool isAdministrator_ = false;
