@@ -1,5 +1,6 @@
 #include "nzb/Download.h"
 
+#include "app/FileStore.h"
 #include "app/LocalStore.h"
 #include "app/Numbers.h"
 #include "nzb/NzbDocument.h"
@@ -104,7 +105,7 @@ DownloadOutcome DownloadSelectedPosts(std::span<const SelectedRow> selection,
             fetch ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
                   : std::string();
         if (IsSavedDocument(fetched)) {
-            entries += GetNzbData(fetched);
+            AppendNzbEntries(entries, ReadWholeFile(fetched));
             std::error_code ignored;
             std::filesystem::remove(fetched, ignored);
         }

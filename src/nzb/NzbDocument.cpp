@@ -2,7 +2,10 @@
 
 #include "app/FileStore.h"
 #include "app/LocalStore.h"
+#include "nzb/FastFind.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace quillon {
@@ -17,7 +20,7 @@ constexpr std::size_t kMaxFileNameBytes = 255;
 
 bool Contains(std::string_view text, std::string_view part)
 {
-    return text.find(part) != std::string_view::npos;
+    return FastContains(text, part);
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
@@ -33,14 +36,28 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-// Offsets of every "<file" in the text, in order.
-std::vector<std::size_t> EntryStarts(std::string_view entries)
-{
+// Where the entries start (every "<file", in order) and whether "xml version" occurs: one pass.
+struct EntryScan {
     std::vector<std::size_t> starts;
-    for (std::size_t at = entries.find(kFileTag); at != std::string_view::npos;
-         at = entries.find(kFileTag, at + kFileTag.size()))
-        starts.push_back(at);
-    return starts;
+    bool hasXmlVersion = false;
+};
+
+EntryScan ScanEntries(std::string_view entries)
+{
+    EntryScan scan;
+    const NeedleSet marks{kFileTag, kXmlVersion};
+    for (std::size_t from = 0;;) {
+        const NeedleSet::Found found = marks.Next(entries, from);
+        if (found.position == std::string_view::npos)
+            return scan;
+        if (found.which == 0) {
+            scan.starts.push_back(found.position);
+            from = found.position + kFileTag.size();
+        } else {
+            scan.hasXmlVersion = true;
+            from = found.position + 1;
+        }
+    }
 }
 
 // The marker entry, without its leading "<file", laid out like `firstEntry` (the text after the
@@ -98,23 +115,44 @@ std::string_view MarkerMessageId(int number)
 std::string NzbEntriesFromText(std::string_view document)
 {
     std::string entries;
-    if (document.empty())
-        return entries; // an empty text splits into no pieces at all
     entries.reserve(document.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t next = document.find(kFileTagBlank, start);
-        const std::string_view piece =
-            document.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
-        if (!Contains(piece, kXmlVersion)) {
-            const std::size_t generatedAt = piece.find(kGeneratedStart);
-            entries.append(kFileTagBlank).append(piece.substr(0, generatedAt));
-        }
-        if (next == std::string_view::npos)
-            break;
-        start = next + kFileTagBlank.size();
-    }
+    AppendNzbEntries(entries, document);
     return entries;
+}
+
+void AppendNzbEntries(std::string& entries, std::string_view document)
+{
+    if (document.empty())
+        return; // an empty text splits into no pieces at all
+    // One pass finds the separators and the two texts that decide about each piece. Neither of
+    // those can run across a "<file " (their only "<" is their first byte).
+    constexpr std::size_t kNone = std::string_view::npos;
+    const NeedleSet marks{kFileTagBlank, kXmlVersion, kGeneratedStart};
+    std::size_t pieceStart = 0;
+    bool pieceHasXmlVersion = false;
+    std::size_t generatedAt = kNone;
+    const auto takePiece = [&](std::size_t pieceEnd) {
+        if (!pieceHasXmlVersion)
+            entries.append(kFileTagBlank).append(document.substr(pieceStart, std::min(pieceEnd, generatedAt) - pieceStart));
+    };
+    for (std::size_t from = 0;;) {
+        const NeedleSet::Found found = marks.Next(document, from);
+        if (found.position == kNone) {
+            takePiece(document.size());
+            return;
+        }
+        from = found.position + 1;
+        if (found.which == 0) {
+            takePiece(found.position);
+            pieceStart = from = found.position + kFileTagBlank.size();
+            pieceHasXmlVersion = false;
+            generatedAt = kNone;
+        } else if (found.which == 1) {
+            pieceHasXmlVersion = true;
+        } else if (generatedAt == kNone) {
+            generatedAt = found.position;
+        }
+    }
 }
 
 std::string GetNzbData(const std::filesystem::path& file)
@@ -125,53 +163,101 @@ std::string GetNzbData(const std::filesystem::path& file)
     return NzbEntriesFromText(ReadWholeFile(file));
 }
 
+namespace {
+
+// The marker entry ("<file" included) and the entry start it goes before: the position is
+// drawn first, then the marker id.
+struct PlacedMarker {
+    std::size_t at = 0;
+    std::string entry;
+};
+
+std::optional<PlacedMarker> DrawMarker(std::string_view text, const std::vector<std::size_t>& starts,
+                                       RandomSequence& random)
+{
+    if (starts.empty())
+        return std::nullopt;
+    const int position = random.Draw(static_cast<int>(starts.size()));
+    const int markerNumber = kFirstMarkerNumber + random.Draw(kMarkerCount) - 1;
+    const std::size_t firstBegin = starts[0] + kFileTag.size();
+    const std::size_t firstEnd = starts.size() > 1 ? starts[1] : text.size();
+    std::optional<std::string> marker =
+        MarkerEntry(text.substr(firstBegin, firstEnd - firstBegin), MarkerMessageId(markerNumber));
+    if (!marker)
+        return std::nullopt;
+    marker->insert(0, kFileTag);
+    return PlacedMarker{starts[static_cast<std::size_t>(position - 1)], std::move(*marker)};
+}
+
+} // namespace
+
 std::optional<std::string> InsertMarkerEntry(std::string_view entries, std::string_view /*title*/,
                                              RandomSequence& random)
 {
-    const std::vector<std::size_t> starts = EntryStarts(entries);
-    if (starts.empty())
-        return std::nullopt;
-    const int count = static_cast<int>(starts.size());
-    const int position = random.Draw(count);
-    const int markerNumber = kFirstMarkerNumber + random.Draw(kMarkerCount) - 1;
-
-    const std::size_t firstBegin = starts[0] + kFileTag.size();
-    const std::size_t firstEnd = starts.size() > 1 ? starts[1] : entries.size();
-    const std::optional<std::string> marker =
-        MarkerEntry(entries.substr(firstBegin, firstEnd - firstBegin), MarkerMessageId(markerNumber));
+    const std::vector<std::size_t> starts = ScanEntries(entries).starts;
+    const std::optional<PlacedMarker> marker = DrawMarker(entries, starts, random);
     if (!marker)
         return std::nullopt;
-
-    // The text before the first "<file" is dropped; the marker stands directly before entry r.
-    const std::size_t markerAt = starts[static_cast<std::size_t>(position - 1)];
+    // The marker stands directly before entry r; the text before the first "<file" is dropped.
     std::string block;
-    block.reserve(entries.size() - starts[0] + kFileTag.size() + marker->size());
-    block.append(entries.substr(starts[0], markerAt - starts[0]))
-        .append(kFileTag)
-        .append(*marker)
-        .append(entries.substr(markerAt));
+    block.reserve(entries.size() + marker->entry.size());
+    const std::size_t first = starts[0];
+    block.append(entries.substr(first, marker->at - first)).append(marker->entry).append(entries.substr(marker->at));
     return block;
+}
+
+std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, RandomSequence& random)
+{
+    const EntryScan scan = ScanEntries(text);
+    const std::optional<PlacedMarker> placed = DrawMarker(text, scan.starts, random);
+    if (!placed)
+        return std::nullopt;
+    const std::string& marker = placed->entry;
+
+    std::string header;
+    if (!scan.hasXmlVersion) {
+        for (std::string_view line : {kNzbHeaderLine1, kNzbHeaderLine2, kNzbHeaderLine3})
+            header.append(line).append(kCrLf);
+    }
+    std::string trailer;
+    trailer.append(kCrLf).append(kGeneratedComment).append(kCrLf).append(kNzbClosingTag).append(kCrLf);
+
+    // Final layout: header, entries before the drawn one, marker, the rest, trailer. The text
+    // before the first "<file" is dropped. Both runs of entries move inside the one buffer.
+    const std::size_t oldSize = text.size();
+    const std::size_t dropped = scan.starts[0];
+    const std::size_t markerAt = placed->at;
+    const std::size_t headRun = markerAt - dropped;
+    const std::size_t tailRun = oldSize - markerAt;
+    const std::size_t newSize = header.size() + headRun + marker.size() + tailRun + trailer.size();
+    if (newSize > oldSize)
+        text.resize(newSize);
+    char* bytes = text.data();
+    const auto moveHead = [&] { std::memmove(bytes + header.size(), bytes + dropped, headRun); };
+    const auto moveTail = [&] {
+        std::memmove(bytes + header.size() + headRun + marker.size(), bytes + markerAt, tailRun);
+    };
+    if (header.size() >= dropped) { // both runs move right: the later one first
+        moveTail();
+        moveHead();
+    } else {
+        moveHead();
+        moveTail();
+    }
+    std::memcpy(bytes, header.data(), header.size());
+    std::memcpy(bytes + header.size() + headRun, marker.data(), marker.size());
+    std::memcpy(bytes + newSize - trailer.size(), trailer.data(), trailer.size());
+    text.resize(newSize);
+    return NzbDocumentLayout{header.size(), newSize - trailer.size()};
 }
 
 std::optional<std::string> BuildNzbDocument(std::string& entries, RandomSequence& random)
 {
-    if (!Contains(entries, kFileTag))
+    std::string document = entries;
+    const std::optional<NzbDocumentLayout> layout = MakeNzbDocumentInPlace(document, random);
+    if (!layout)
         return std::nullopt;
-    const bool withHeader = !Contains(entries, kXmlVersion);
-    std::optional<std::string> block = InsertMarkerEntry(entries, {}, random);
-    if (!block)
-        return std::nullopt;
-    entries = std::move(*block);
-
-    std::string document;
-    document.reserve(entries.size() + 512);
-    if (withHeader) {
-        for (std::string_view line : {kNzbHeaderLine1, kNzbHeaderLine2, kNzbHeaderLine3})
-            document.append(line).append(kCrLf);
-    }
-    document.append(entries).append(kCrLf);
-    document.append(kGeneratedComment).append(kCrLf);
-    document.append(kNzbClosingTag).append(kCrLf);
+    entries.assign(document, layout->blockBegin, layout->blockEnd - layout->blockBegin);
     return document;
 }
 
@@ -190,13 +276,15 @@ std::string SaveMultiNzb(std::string& entries, std::size_t rowCount, std::string
     const std::string fileName = NzbFileName(title, rowCount);
     if (!IsPlainFileName(fileName))
         return {};
-    const std::optional<std::string> document = BuildNzbDocument(entries, random);
-    if (!document)
+    // The document is made in the entries' own buffer, then cut back to the block.
+    const std::optional<NzbDocumentLayout> layout = MakeNzbDocumentInPlace(entries, random);
+    if (!layout)
         return {};
     const std::filesystem::path path = store.TmpDir() / fileName;
-    if (!WriteFileAtomic(path, *document))
-        return {};
-    return path.string();
+    const bool written = WriteFileAtomic(path, entries);
+    entries.resize(layout->blockEnd);
+    entries.erase(0, layout->blockBegin);
+    return written ? path.string() : std::string();
 }
 
 } // namespace quillon

@@ -38,6 +38,8 @@ std::string_view MarkerMessageId(int number);
 // The file entries of one NZB document: every piece from "<file " on, the declaration dropped
 // and the closing comment ("<!-- Generated " and what follows) cut off.
 std::string NzbEntriesFromText(std::string_view document);
+// The same, appended to `entries` (the combined text of several documents).
+void AppendNzbEntries(std::string& entries, std::string_view document);
 // The same for the document stored at `file` ("" for a missing file).
 std::string GetNzbData(const std::filesystem::path& file);
 
@@ -49,6 +51,15 @@ std::optional<std::string> InsertMarkerEntry(std::string_view entries, std::stri
 // The whole document for `entries`; `entries` is replaced by the block with the marker. Empty
 // when `entries` holds no "<file" or the marker cannot be built.
 std::optional<std::string> BuildNzbDocument(std::string& entries, RandomSequence& random);
+
+// Where the entry block lies inside a document.
+struct NzbDocumentLayout {
+    std::size_t blockBegin = 0;
+    std::size_t blockEnd = 0;
+};
+// The same document made inside `text`'s own buffer (no second copy of a large text): `text`
+// becomes the document. Nothing when it holds no "<file" or the marker cannot be built.
+std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, RandomSequence& random);
 
 // The file name of a written document: the title, then ".Nzb" for one row or " (M).Nzb" for more.
 std::string NzbFileName(std::string_view title, std::size_t rowCount);

@@ -203,6 +203,41 @@ TEST(InsertMarkerEntry, FailsWithoutASegmentsLineToCopy)
     EXPECT_FALSE(InsertMarkerEntry("no entries here", "", random));
 }
 
+TEST(MakeNzbDocumentInPlace, GivesTheSameDocumentAsJoiningThePieces)
+{
+    std::string entries;
+    for (int post = 1; post <= 3; ++post)
+        for (const std::string& entry : test::PostEntries(post))
+            entries += entry;
+    const std::string header = std::string(kNzbHeaderLine1) + "\r\n" + std::string(kNzbHeaderLine2) + "\r\n" +
+                               std::string(kNzbHeaderLine3) + "\r\n";
+    const std::string trailer = "\r\n" + std::string(kGeneratedComment) + "\r\n</nzb>\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool withHeader;
+    };
+    const Case cases[] = {
+        {"entries only", entries, true},
+        {"short text before the first entry", "junk\r\n" + entries, true},
+        {"long text before the first entry", std::string(5000, 'j') + entries, true},
+        {"an xml declaration before the entries", "<?xml version=\"1.0\" ?>\r\n" + entries, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RandomSequence inPlace;
+        RandomSequence joined;
+        for (int i = 0; i < 12; ++i) {
+            std::string text = c.text;
+            const auto layout = MakeNzbDocumentInPlace(text, inPlace);
+            const auto block = InsertMarkerEntry(c.text, "", joined);
+            ASSERT_TRUE(layout && block);
+            ASSERT_EQ(text, (c.withHeader ? header : "") + *block + trailer);
+            EXPECT_EQ(text.substr(layout->blockBegin, layout->blockEnd - layout->blockBegin), *block);
+        }
+    }
+}
+
 TEST(SaveMultiNzb, WritesAValidDocumentNamedAfterTheTitle)
 {
     TempDir dir;
