@@ -45,13 +45,23 @@ void frmAdds::Load()
 
 void frmAdds::ShowNext()
 {
-    if (pictures_.isEmpty()) {
-        picture_->clear();
-        return;
-    }
-    const QPixmap pixmap(pictures_[next_ % pictures_.size()]);
+    current_ = pictures_.isEmpty() ? QPixmap() : QPixmap(pictures_[next_ % pictures_.size()]);
     ++next_;
-    picture_->setPixmap(pixmap.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ShowScaled();
+}
+
+void frmAdds::ShowScaled()
+{
+    if (current_.isNull())
+        picture_->clear();
+    else
+        picture_->setPixmap(current_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void frmAdds::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ShowScaled();
 }
 
 } // namespace quillon

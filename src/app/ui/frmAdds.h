@@ -3,6 +3,7 @@
 // seconds in a shuffled order. It floats over its place in the main window (tmrAddsPos keeps
 // it there) and shows nothing when there are no pictures.
 #include <QLabel>
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -19,12 +20,17 @@ public:
     void Load();
     const QStringList& Pictures() const { return pictures_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void ShowNext();
+    void ShowScaled();
 
     frmMain& owner_;
     QLabel* picture_ = nullptr;
     QStringList pictures_;
+    QPixmap current_;
     int next_ = 0;
     QTimer shuffle_;
 };
