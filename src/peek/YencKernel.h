@@ -2,6 +2,7 @@
 // The inner loop of the yEnc decoder: turns encoded lines into bytes until the input ends or a
 // control line ("=y..." at the start of a line, normally "=yend") begins.
 #include <cstddef>
+#include <vector>
 
 namespace quillon {
 
@@ -20,7 +21,16 @@ inline constexpr std::size_t kYencOutputSlack = 64;
 // size + kYencOutputSlack bytes. Picks the fastest path the processor offers.
 YencRun YencDecodeLines(const char* in, std::size_t size, char* out);
 
-// The portable byte-at-a-time path, kept callable for tests and the benchmark.
+// The portable byte-at-a-time path.
 YencRun YencDecodeLinesScalar(const char* in, std::size_t size, char* out);
+
+// Every path this processor can run, fastest first (the last is the scalar one), for tests and
+// the benchmark.
+struct YencKernel {
+    using Function = YencRun (*)(const char*, std::size_t, char*);
+    const char* name;
+    Function decode;
+};
+const std::vector<YencKernel>& YencKernels();
 
 } // namespace quillon

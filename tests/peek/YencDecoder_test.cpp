@@ -161,47 +161,67 @@ TEST(YencKernel, SpecialBytesAtEveryPlace)
     const KernelCase cases[] = {
         {"plain", "+,-", "\x01\x02\x03", false},
         {"escape", "=}=@", "\x13\xd6", false},
+        {"escaped =", "==+", "\xd3\x01", false},
         {"line breaks dropped", "+\r\n,\n-\r", "\x01\x02\x03", false},
         {"stuffed dot at start", "..+", "\x04\x01", false},
         {"stuffed dot after break", "+\r\n..,", "\x01\x04\x02", false},
         {"single dot kept", "+\r\n.,", "\x01\x04\x02", false},
         {"dot not at line start", "+..", "\x01\x04\x04", false},
+        {"escape at line start", "+\r\n=}+", "\x01\x13\x01", false},
         {"control line stops", "+\r\n=yend size=1", "\x01", true},
         {"=y mid-line is an escape", "+=y", "\x01\x0f", false},
         {"lone = at the end", "+=", "\x01", false},
         {"= before a break", "+=\r\n,", "\x01\x02", false},
         {"empty", "", "", false},
     };
+    // Padding moves each case across the block ends of the vector paths (16, 32 and 64 bytes).
+    // A line of plain bytes follows, or nothing (for the cases about the end of the input).
     for (const KernelCase& c : cases) {
-        // Padding so the vector path sees the same bytes at block ends as in the middle.
-        for (const std::size_t pad : {0u, 13u, 31u, 40u}) {
-            const std::string in = std::string(pad, '+') + (pad ? "\r\n" : "") + std::string(c.in);
-            const std::string out = std::string(pad, '\x01') + std::string(c.out);
-            YencRun fast, scalar;
-            EXPECT_EQ(DecodeWith(YencDecodeLines, in, fast), out) << c.name << " pad " << pad;
-            EXPECT_EQ(DecodeWith(YencDecodeLinesScalar, in, scalar), out) << c.name << " pad " << pad;
-            EXPECT_EQ(fast.controlLine, c.control) << c.name;
-            EXPECT_EQ(fast.consumed, scalar.consumed) << c.name;
+        for (const std::size_t pad : {0u, 13u, 14u, 15u, 31u, 40u, 61u, 62u, 63u, 64u, 100u, 126u, 127u}) {
+            for (const bool tail : {false, true}) {
+                const std::string in = std::string(pad, '+') + (pad ? "\r\n" : "") + std::string(c.in) +
+                                       (tail ? "\r\n" + std::string(70, '+') : "");
+                const std::string out = std::string(pad, '\x01') + std::string(c.out) +
+                                        (tail && !c.control ? std::string(70, '\x01') : "");
+                for (const YencKernel& kernel : YencKernels()) {
+                    YencRun run;
+                    EXPECT_EQ(DecodeWith(kernel.decode, in, run), out)
+                        << c.name << " pad " << pad << " tail " << tail << " " << kernel.name;
+                    EXPECT_EQ(run.controlLine, c.control) << c.name << " " << kernel.name;
+                }
+            }
         }
     }
 }
 
-TEST(YencKernel, VectorAndScalarPathsAgreeOnNoisyInput)
+TEST(YencKernel, AllPathsAgreeOnNoisyAndEncodedInput)
 {
-    // Random text rich in "=", CR, LF and dots.
+    // Random text rich in "=", CR, LF and dots, and real encoded lines.
     std::mt19937 random(7);
     const char alphabet[] = "=\r\n..ab=y";
-    for (int round = 0; round < 200; ++round) {
-        std::string in(static_cast<std::size_t>(random() % 300), '\0');
+    std::vector<std::string> inputs;
+    for (int round = 0; round < 300; ++round) {
+        std::string in(static_cast<std::size_t>(random() % 700), '\0');
+        const unsigned density = 2 + random() % 30;
         for (char& c : in)
-            c = (random() % 3 == 0) ? alphabet[random() % 9] : static_cast<char>(random() & 0xFF);
-        YencRun fast, scalar;
-        const std::string a = DecodeWith(YencDecodeLines, in, fast);
-        const std::string b = DecodeWith(YencDecodeLinesScalar, in, scalar);
-        ASSERT_EQ(a, b) << "round " << round;
-        ASSERT_EQ(fast.consumed, scalar.consumed);
-        ASSERT_EQ(fast.controlLine, scalar.controlLine);
+            c = (random() % density == 0) ? alphabet[random() % 9] : static_cast<char>(random() & 0xFF);
+        inputs.push_back(in);
     }
+    for (const std::size_t size : {5000u, 70000u}) {
+        const std::string block = NntpDotStuff(YencEncodePart(RandomBytes(size, 5), {.name = "n", .lineLength = 61}));
+        inputs.push_back(block.substr(block.find('\n') + 1));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        YencRun reference;
+        const std::string expected = DecodeWith(YencDecodeLinesScalar, inputs[i], reference);
+        for (const YencKernel& kernel : YencKernels()) {
+            YencRun run;
+            ASSERT_EQ(DecodeWith(kernel.decode, inputs[i], run), expected) << "input " << i << " " << kernel.name;
+            ASSERT_EQ(run.consumed, reference.consumed) << kernel.name;
+            ASSERT_EQ(run.controlLine, reference.controlLine) << kernel.name;
+        }
+    }
+    EXPECT_STREQ(YencKernels().back().name, "scalar");
 }
 
 TEST(Crc32, MatchesZlib)
