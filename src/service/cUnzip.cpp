@@ -1,5 +1,6 @@
 #include "service/cUnzip.h"
 
+#include "service/InflateToFile.h"
 #include "service/ZipDirectory.h"
 
 #include <archive.h>
@@ -147,6 +148,11 @@ bool WriteAll(int fd, const char* bytes, std::size_t count)
     return true;
 }
 
+DeflatedEntry DeflatedOf(const ZipDirectoryEntry& central)
+{
+    return DeflatedEntry{central.localOffset, central.packedSize, central.size, central.crc};
+}
+
 std::string PartSuffix()
 {
     static std::mt19937_64 engine{std::random_device{}()};
@@ -172,6 +178,7 @@ private:
     bool Cancelled(const std::string& name);
     void ExtractEntry(archive* a, archive_entry* entry, const std::string& path);
     bool MayReplace(const fs::path& target, archive_entry* entry, const std::string& shownName);
+    bool FastPathFits(archive* a, archive_entry* entry) const;
     bool CopyData(archive* a, int fd);
     bool Drain(archive* a);
 
@@ -404,7 +411,7 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         ++failures_;
         return;
     }
-    bool ok = CopyData(a, fd);
+    bool ok = FastPathFits(a, entry) ? InflateToFile(owner_.zipFile_, DeflatedOf(*Central(a)), fd) : CopyData(a, fd);
     if (ok && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = {{archive_entry_mtime(entry), 0}, {archive_entry_mtime(entry), 0}};
         ::futimens(fd, times);
@@ -445,6 +452,15 @@ bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const st
     replaceAll_ = response == cUnzip::kReplaceAll;
     replaceNone_ = response == cUnzip::kReplaceNone;
     return response == cUnzip::kReplaceYes || replaceAll_;
+}
+
+// Plain deflated entries, as every archive of the service holds, are inflated by our own loop;
+// the reader handles everything else (stored, encrypted, other methods, converted line ends).
+bool UnzipRun::FastPathFits(archive* a, archive_entry* entry) const
+{
+    const ZipDirectoryEntry* central = Central(a);
+    return central && central->method == 8 && !central->encrypted && !archive_entry_is_encrypted(entry) &&
+           !owner_.convertCRToCRLF_ && central->size > 0;
 }
 
 bool UnzipRun::CopyData(archive* a, int fd)

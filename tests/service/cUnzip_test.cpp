@@ -1,6 +1,7 @@
 // Listing and extracting real zip archives.
 #include "service/cUnzip.h"
 
+#include "ZipWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,56 @@ TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteOrPromptSaysSo)
     test::WriteBytes(out_ / "file2", "old");
     EXPECT_FALSE(overwrite.Unzip());
     EXPECT_EQ(Read(out_ / "file2"), "Contents of second file.\n");
+}
+
+// Several megabytes of text, deflated: the way base archives come.
+std::string LargeText()
+{
+    std::string text;
+    std::uint32_t state = 7;
+    while (text.size() < (10u << 20)) {
+        state = state * 1103515245u + 12345u;
+        text += std::to_string(state) + ":Title " + std::to_string(state % 977) + ":|" + std::to_string(state >> 7) + "\r\n";
+    }
+    return text;
+}
+
+TEST_F(cUnzipTest, LargeDeflatedEntryComesOutWholeAndDamageIsCaught)
+{
+    const std::string text = LargeText();
+    standin::ZipWriter writer;
+    writer.Add("big.txt", text, 6);
+    const std::string good = writer.Finish();
+    const fs::path archive = out_ / "big.zip";
+    const fs::path target = out_ / "x";
+    fs::create_directory(target);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"intact", [](std::string&) {}, true},
+        {"byte changed in the data", [](std::string& z) { z[z.size() / 2] ^= 0x55; }, false},
+        {"recorded CRC wrong", [](std::string& z) { z[14] ^= 1; z[z.find("PK\x01\x02") + 16] ^= 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        test::WriteBytes(archive, bytes);
+        fs::remove(target / "big.txt");
+        cUnzip zip = Extractor("unused");
+        zip.SetZipFile(archive.string());
+        zip.SetUnzipFolder(target.string());
+        EXPECT_EQ(zip.Unzip(), !c.ok);
+        if (c.ok)
+            EXPECT_TRUE(Read(target / "big.txt") == text);
+        else
+            EXPECT_FALSE(fs::exists(target / "big.txt")) << "a damaged entry leaves no file";
+        EXPECT_EQ(FilesUnder(target).size(), c.ok ? 1u : 0u) << "and no piece of one";
+    }
 }
 
 TEST_F(cUnzipTest, CancelStopsTheRun)
