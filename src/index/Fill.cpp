@@ -3,17 +3,99 @@
 #include "filter/RegularExpressions.h"
 #include "index/Formats.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace quillon {
 namespace {
 
-bool EqualsLowerCase(std::string_view a, std::string_view b)
-{
-    return EqualsIgnoreCase(a, b);
-}
+// The poster names met during one fill: a flat open-addressing set of views into the fill's
+// text, with a cheap hash (a million lookups per fill; a few thousand distinct names).
+class NameSet {
+public:
+    NameSet() : slots_(1024) {}
+
+    // True when the name was not in the set yet.
+    bool Insert(std::string_view name)
+    {
+        const std::uint64_t hash = Hash(name);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.used) {
+                slot = Slot{hash, name, true};
+                if (++count_ * 2 > slots_.size())
+                    Grow();
+                return true;
+            }
+            if (slot.hash == hash && SameBytes(slot.name, name))
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view name;
+        bool used = false;
+    };
+
+    // Names are short: word-wise compares without a library call per name.
+    static bool SameBytes(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        std::size_t i = 0;
+        for (; i + 8 <= a.size(); i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return false;
+        }
+        for (; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    static std::uint64_t Hash(std::string_view text)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, text.data() + i, 8);
+            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 31;
+        }
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, text.data() + i, text.size() - i);
+        h = (h ^ rest) * 0x94D049BB133111EBULL;
+        return h ^ (h >> 29);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].used)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
 
 } // namespace
 
@@ -28,7 +110,7 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
     const std::size_t n = text.size();
     out.records.reserve(n / 160 + 16);
 
-    std::unordered_set<std::string_view> seenPosters;
+    NameSet seenPosters;
     ColonFollowers followers;
     std::size_t digitColon = std::string_view::npos;
     std::size_t counted = 0;
@@ -61,7 +143,7 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
             return std::nullopt;
         if (fields && line.size() <= std::numeric_limits<std::uint32_t>::max() &&
             !(options.titleFilter && options.titleFilter(fields->title)) &&
-            !(options.posterFilter && !EqualsLowerCase(*options.posterFilter, fields->poster))) {
+            !(options.posterFilter && !EqualsIgnoreCase(*options.posterFilter, fields->poster))) {
             IndexRecord r;
             r.lineStart = start;
             r.lineLength = static_cast<std::uint32_t>(line.size());
@@ -69,10 +151,12 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
             r.titleLength = static_cast<std::uint32_t>(fields->title.size());
             r.hasNfo = fields->hasNfo;
             r.size = FieldNumber(fields->size).value_or(0.0);
-            r.postDateValid = FieldNumber(fields->postDate).has_value();
-            r.postSeconds = r.postDateValid ? PostDateSeconds(fields->postDate) : 0;
+            const std::optional<double> postDate = FieldNumber(fields->postDate);
+            r.postDateValid = postDate.has_value();
+            if (postDate)
+                r.postSeconds = static_cast<long long>(std::fmax(-9.0e18, std::fmin(9.0e18, std::floor(*postDate))));
             out.records.push_back(r);
-            if (!posters.InTag(fields->poster) && seenPosters.insert(fields->poster).second)
+            if (seenPosters.Insert(fields->poster) && !posters.InTag(fields->poster))
                 out.newPosters.emplace_back(fields->poster);
         }
         if (end >= n)

@@ -6,45 +6,80 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 namespace {
 
 constexpr std::size_t kKept = 8;
+constexpr std::size_t kKeptBars = 24;
 
-// The line's ":" positions (the first eight kept), in one pass over it.
+// The line's ":" and "|" positions (the first few of each kept), in one pass over it.
 struct Colons {
     std::size_t at[kKept];
     std::size_t count = 0;
     bool doubled = false; // "::" somewhere
+    std::size_t last = 0;
+    std::size_t bar[kKeptBars];
+    std::size_t bars = 0;
 };
+
+inline void OnColon(std::string_view line, std::size_t p, Colons& colons, ColonFollowers* followers)
+{
+    if (colons.count > 0 && colons.last + 1 == p)
+        colons.doubled = true;
+    colons.last = p;
+    if (colons.count < kKept)
+        colons.at[colons.count] = p;
+    ++colons.count;
+    if (followers && p + 1 < line.size()) {
+        const char next = line[p + 1];
+        if (next >= 'A' && next <= 'Z')
+            followers->letters[static_cast<std::size_t>(next - 'A' + 1)] = true;
+        else if (next >= '0' && next <= '9') {
+            followers->letters[0] = true;
+            followers->digitAt = p;
+        }
+    }
+}
+
+inline void OnBar(std::size_t p, Colons& colons)
+{
+    if (colons.bars < kKeptBars)
+        colons.bar[colons.bars] = p;
+    ++colons.bars;
+}
 
 void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers)
 {
     const char* base = line.data();
     const std::size_t n = line.size();
-    std::size_t from = 0;
-    std::size_t previous = std::string_view::npos;
-    while (from < n) {
-        const void* hit = std::memchr(base + from, ':', n - from);
-        if (!hit)
-            break;
-        const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (colons.count < kKept)
-            colons.at[colons.count] = p;
-        ++colons.count;
-        if (previous != std::string_view::npos && previous + 1 == p)
-            colons.doubled = true;
-        previous = p;
-        if (followers && p + 1 < n) {
-            const char next = base[p + 1];
-            if (next >= 'A' && next <= 'Z')
-                followers->letters[static_cast<std::size_t>(next - 'A' + 1)] = true;
-            else if (next >= '0' && next <= '9') {
-                followers->letters[0] = true;
-                followers->digitAt = p;
-            }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most blocks hold neither character.
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i bar = _mm_set1_epi8('|');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
+        unsigned barMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
+        while (colonMask) {
+            OnColon(line, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
+            colonMask &= colonMask - 1;
         }
-        from = p + 1;
+        while (barMask) {
+            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
+            barMask &= barMask - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (base[i] == ':')
+            OnColon(line, i, colons, followers);
+        else if (base[i] == '|')
+            OnBar(i, colons);
     }
 }
 
@@ -71,6 +106,35 @@ Attributes SplitAttributes(std::string_view attrs)
     return out;
 }
 
+// The attribute fields from the bar positions the scan kept; the text search when it kept too few.
+Attributes AttributesOf(std::string_view line, std::string_view attrs, const Colons& colons)
+{
+    const auto begin = static_cast<std::size_t>(attrs.data() - line.data());
+    const std::size_t end = begin + attrs.size();
+    Attributes out;
+    std::size_t field = 0;
+    std::size_t start = begin;
+    std::size_t k = 0;
+    while (k < colons.bars && k < kKeptBars && colons.bar[k] < begin)
+        ++k;
+    for (; k < colons.bars && field < 7; ++k) {
+        if (k >= kKeptBars)
+            return SplitAttributes(attrs);
+        const std::size_t p = colons.bar[k];
+        if (p >= end)
+            break;
+        out.field[field++] = line.substr(start, p - start);
+        start = p + 1;
+    }
+    if (field < 7) {
+        out.field[field] = line.substr(start, end - start);
+        out.complete = field == 6;
+    } else {
+        out.complete = true;
+    }
+    return out;
+}
+
 // Field `index` of `line` split at every ":", with the colon positions already known.
 std::string_view PlainField(std::string_view line, const Colons& colons, std::size_t index)
 {
@@ -90,8 +154,6 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
     IndexLineFields f;
     f.remoteId = line.substr(0, colons.at[0]);
     f.namesGroup = colons.doubled;
-    if (colons.count > kKept && !f.namesGroup)
-        f.namesGroup = line.find("::") != std::string_view::npos;
 
     if (!f.namesGroup) {
         if (colons.count < 2)
@@ -123,7 +185,7 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
         f.group = PlainField(line, colons, 4);
     }
 
-    const Attributes attrs = SplitAttributes(f.attributes);
+    const Attributes attrs = AttributesOf(line, f.attributes, colons);
     if (!attrs.complete)
         return std::nullopt;
     f.size = attrs.field[1];
@@ -131,7 +193,8 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
     f.postId = attrs.field[4];
     f.savePath = attrs.field[5];
     f.poster = attrs.field[6];
-    f.hasNfo = f.attributes.size() >= 3 && f.attributes.substr(f.attributes.size() - 3) == "||1";
+    const std::size_t a = f.attributes.size();
+    f.hasNfo = a >= 3 && f.attributes[a - 3] == '|' && f.attributes[a - 2] == '|' && f.attributes[a - 1] == '1';
     return f;
 }
 
