@@ -3,6 +3,7 @@
 #include "app/FileStore.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillon {
 namespace {
@@ -32,11 +33,6 @@ constexpr std::array<unsigned char, 256> MakeFoldTable()
     return table;
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
-
-std::uint16_t PairAt(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>((kFold[bytes[0]] << 8) | kFold[bytes[1]]);
-}
 
 } // namespace
 
@@ -87,8 +83,49 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store)
     state.TitleFilterText = ReadWholeFile(FiltersFile(store));
 }
 
+namespace {
+
+// How common a byte is in titles, roughly (English letter frequencies; blanks and dots most).
+int Commonness(unsigned char c)
+{
+    static constexpr int kLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
+                                         67, 75, 19, 1,  60, 63, 91, 28, 10, 24, 2, 20, 1};
+    if (c >= 'a' && c <= 'z')
+        return kLetters[c - 'a'];
+    if (c == ' ' || c == '.')
+        return 150;
+    if (c >= '0' && c <= '9')
+        return 30;
+    return 10;
+}
+
+// The pair table is indexed by raw bytes, first byte low: both spellings of each letter are set.
+void SetPair(std::vector<std::uint8_t>& table, unsigned char first, unsigned char second)
+{
+    for (unsigned a = 0; a < 256; ++a)
+        if (kFold[a] == first)
+            for (unsigned b = 0; b < 256; ++b)
+                if (kFold[b] == second)
+                    table[a | (b << 8)] = 1;
+}
+
+std::uint32_t Load32(const unsigned char* bytes)
+{
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word; // little-endian: bytes[0] is the low byte
+}
+
+std::uint16_t FoldedKey(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(kFold[bytes[0]] | (kFold[bytes[1]] << 8));
+}
+
+} // namespace
+
 TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
 {
+    pairHit_.assign(65536, 0);
     for (std::string& filter : FiltersForMatching(titleFilterText)) {
         if (filter.empty()) {
             matchesAll_ = true;
@@ -97,36 +134,53 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
         hasFilters_ = true;
         for (char& c : filter)
             c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
-        const auto first = static_cast<unsigned char>(filter[0]);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(filter.data());
         if (filter.size() == 1) {
             // A one-character filter hits wherever its character starts a pair, and at the end.
-            singleByte_[first] = true;
-            for (unsigned second = 0; second < 256; ++second) {
-                const unsigned pair = (first << 8) | second;
-                pairBits_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-            }
+            for (unsigned a = 0; a < 256; ++a)
+                if (kFold[a] == bytes[0]) {
+                    singleByte_[a] = true;
+                    for (unsigned b = 0; b < 256; ++b)
+                        pairHit_[a | (b << 8)] = 1;
+                }
             continue;
         }
-        const std::uint16_t pair = PairAt(reinterpret_cast<const unsigned char*>(filter.data()));
-        pairBits_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-        byPair_.emplace_back(pair, static_cast<std::uint32_t>(filters_.size()));
+        std::size_t anchor = 0;
+        for (std::size_t p = 1; p + 1 < filter.size(); ++p)
+            if (Commonness(bytes[p]) * Commonness(bytes[p + 1]) <
+                Commonness(bytes[anchor]) * Commonness(bytes[anchor + 1]))
+                anchor = p;
+        SetPair(pairHit_, bytes[anchor], bytes[anchor + 1]);
+        byPair_.push_back({FoldedKey(bytes + anchor),
+                           Anchored{static_cast<std::uint32_t>(filters_.size()), static_cast<std::uint32_t>(anchor)}});
         filters_.push_back(std::move(filter));
     }
-    std::sort(byPair_.begin(), byPair_.end());
+    std::stable_sort(byPair_.begin(), byPair_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (byPair_.empty())
+        return;
+    pairStart_.assign(65536, 0);
+    for (std::size_t i = byPair_.size(); i-- > 0;)
+        pairStart_[byPair_[i].first] = static_cast<std::uint32_t>(i + 1);
 }
 
-bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position, std::uint16_t pair) const
+bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-    if (singleByte_[kFold[bytes[position]]])
+    if (singleByte_[bytes[position]])
         return true;
-    auto entry = std::lower_bound(byPair_.begin(), byPair_.end(), std::make_pair(pair, std::uint32_t{0}));
-    for (; entry != byPair_.end() && entry->first == pair; ++entry) {
-        const std::string& filter = filters_[entry->second];
-        if (filter.size() > title.size() - position)
+    const std::uint16_t key = FoldedKey(bytes + position);
+    if (pairStart_.empty() || pairStart_[key] == 0)
+        return false;
+    for (auto entry = byPair_.begin() + (pairStart_[key] - 1); entry != byPair_.end() && entry->first == key;
+         ++entry) {
+        const std::string& filter = filters_[entry->second.filter];
+        const std::size_t offset = entry->second.offset;
+        if (position < offset || filter.size() > title.size() - (position - offset))
             continue;
-        std::size_t k = 2;
-        while (k < filter.size() && kFold[bytes[position + k]] == static_cast<unsigned char>(filter[k]))
+        const unsigned char* start = bytes + position - offset;
+        std::size_t k = 0;
+        while (k < filter.size() && kFold[start[k]] == static_cast<unsigned char>(filter[k]))
             ++k;
         if (k == filter.size())
             return true;
@@ -140,15 +194,26 @@ bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
         return true;
     if (title.empty() || HidesNothing())
         return false;
-    // One pass: every position whose folded byte pair starts some filter is checked further.
+    // One pass: every byte pair of the title is looked up in the anchor table, four pairs per
+    // step and a closer look only when one of them is an anchor.
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    const std::uint8_t* hit = pairHit_.data();
     const std::size_t last = title.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        const std::uint16_t pair = PairAt(bytes + i);
-        if (((pairBits_[pair >> 6] >> (pair & 63)) & 1) && VerifyAt(title, i, pair))
-            return true;
+    std::size_t i = 0;
+    for (; i + 4 <= last; i += 4) {
+        const std::uint32_t word = Load32(bytes + i);
+        const unsigned next = bytes[i + 4];
+        const unsigned any = hit[word & 0xFFFF] | hit[(word >> 8) & 0xFFFF] | hit[word >> 16] |
+                             hit[(word >> 24) | (next << 8)];
+        if (any != 0)
+            for (std::size_t k = i; k < i + 4; ++k)
+                if (hit[bytes[k] | (static_cast<unsigned>(bytes[k + 1]) << 8)] && VerifyAt(title, k))
+                    return true;
     }
-    return singleByte_[kFold[bytes[last]]];
+    for (; i < last; ++i)
+        if (hit[bytes[i] | (static_cast<unsigned>(bytes[i + 1]) << 8)] && VerifyAt(title, i))
+            return true;
+    return singleByte_[bytes[last]];
 }
 
 bool IsTitleFiltered(std::string_view titleFilterText, std::string_view title)

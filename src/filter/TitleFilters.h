@@ -39,6 +39,10 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store);
 
 // All filters of one TitleFilterText, matched in one pass over a title: hidden when the title,
 // ignoring letter case, contains any filter as a plain substring. Build it once per list fill.
+//
+// Each filter is anchored on its least common pair of neighbouring bytes; the pass tests every
+// byte pair of the title against a bitmap of the anchors (all letter-case spellings) and checks
+// the filters of an anchor only where it occurs.
 class TitleFilterSet {
 public:
     TitleFilterSet() = default; // hides nothing
@@ -48,14 +52,19 @@ public:
     bool HidesNothing() const { return !matchesAll_ && !hasFilters_; }
 
 private:
-    bool VerifyAt(std::string_view title, std::size_t position, std::uint16_t pair) const;
+    struct Anchored {
+        std::uint32_t filter; // index into filters_
+        std::uint32_t offset; // where the anchor pair sits in the filter
+    };
+    bool VerifyAt(std::string_view title, std::size_t position) const;
 
-    bool matchesAll_ = false;                      // an empty filter is in every title
+    bool matchesAll_ = false;                    // an empty filter is in every title
     bool hasFilters_ = false;
-    std::array<bool, 256> singleByte_{};           // one-character filters, folded
-    std::array<std::uint64_t, 1024> pairBits_{};   // first two folded bytes of every filter
-    std::vector<std::string> filters_;             // folded filters of 2 characters or more
-    std::vector<std::pair<std::uint16_t, std::uint32_t>> byPair_; // sorted: first pair -> filter
+    std::array<bool, 256> singleByte_{};         // one-character filters, both spellings
+    std::vector<std::uint8_t> pairHit_;          // 65536 entries: anchor pairs, raw bytes, every spelling
+    std::vector<std::string> filters_;           // folded filters of 2 characters or more
+    std::vector<std::pair<std::uint16_t, Anchored>> byPair_; // folded anchor pair -> filter, sorted
+    std::vector<std::uint32_t> pairStart_; // folded pair -> its first entry in byPair_, + 1 (0: none)
 };
 
 // One-off test against a TitleFilterText (builds the set each call; use TitleFilterSet for lists).

@@ -79,7 +79,7 @@ TEST(TitleFilterSet, AgreesWithPlainContainmentOnRandomTitles)
         }
         const TitleFilterSet set(filterText);
         for (int t = 0; t < 50; ++t) {
-            const std::string title = randomText(12);
+            const std::string title = randomText(t % 2 == 0 ? 12 : 70); // short ones and long ones
             bool expected = false;
             for (const std::string& filter : filters)
                 expected = expected || lower(title).find(filter) != std::string::npos;
