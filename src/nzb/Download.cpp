@@ -48,6 +48,11 @@ private:
 
 } // namespace
 
+NzbPost NzbPostOf(const clsNzbListItems& record, std::string title)
+{
+    return {record.PostDate, record.RemotePostId, record.RemoteGroupName, record.RemoteSavePath, std::move(title)};
+}
+
 std::string IsMulti(std::span<const std::size_t> selectedIndexes)
 {
     std::string list;

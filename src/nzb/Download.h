@@ -1,6 +1,7 @@
 #pragma once
 // The Download action: the selected posts of the main list become one NZB document in the Tmp
 // folder, which is then handed to the user's NZB program or text viewer.
+#include "index/IndexLine.h"
 #include "nzb/RandomSequence.h"
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct NzbPost {
     std::string RemoteSavePath;
     std::string title;
 };
+
+// The post of a main-list row: its record (the row's Tag) and its text.
+NzbPost NzbPostOf(const clsNzbListItems& record, std::string title);
 
 // The service's NZB fetch, in the order of its request: (db, index, rpath, fileName, pdate).
 // Gives the full path of the saved document, or the service's reply when there is none.

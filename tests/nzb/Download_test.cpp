@@ -71,11 +71,16 @@ struct ListRecorder {
     }
 };
 
+// The post of list row n, from its record as the main list keeps it.
 NzbPost PostNumber(int n)
 {
-    const std::string id = std::to_string(9000 + n);
-    return {"17000000" + std::to_string(10 + n), id, "alt.binaries.test", "2026/12/" + id,
-            "Post " + std::to_string(n) + " Title"};
+    clsNzbListItems record;
+    record.RemotePostId = std::to_string(9000 + n);
+    record.PostDate = "17000000" + std::to_string(10 + n);
+    record.RemoteGroupName = "alt.binaries.test";
+    record.RemoteSavePath = "2026/12/" + record.RemotePostId;
+    record.RemoteId = "1" + record.RemotePostId;
+    return NzbPostOf(record, "Post " + std::to_string(n) + " Title");
 }
 
 struct DownloadFixture : ::testing::Test {
