@@ -305,10 +305,11 @@ TEST_F(cUnzipTest, LargeDeflatedEntryComesOutWholeAndDamageIsCaught)
         zip.SetZipFile(archive.string());
         zip.SetUnzipFolder(target.string());
         EXPECT_EQ(zip.Unzip(), !c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(Read(target / "big.txt") == text);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(target / "big.txt")) << "a damaged entry leaves no file";
+        }
         EXPECT_EQ(FilesUnder(target).size(), c.ok ? 1u : 0u) << "and no piece of one";
     }
 }
