@@ -24,6 +24,7 @@ struct Folders {
     std::string List(const std::string& archiveBytes, std::string* error = nullptr)
     {
         const fs::path archive = root / "archive.rar";
+        fs::remove(archive);  // a fresh file: rewriting a truncated one makes the disk wait
         WriteBytes(archive, archiveBytes);
         CTKUnrar lister(tmp);
         std::string listing;
