@@ -41,6 +41,18 @@ std::string Deflate(std::string_view data, int level)
 
 void ZipWriter::Add(std::string_view name, std::string_view data, int level, std::uint32_t dosDateTime)
 {
+    AddEntry(name, data, level, dosDateTime, 20, 0);
+}
+
+void ZipWriter::AddSymlink(std::string_view name, std::string_view target)
+{
+    constexpr std::uint32_t kLinkMode = 0120777;
+    AddEntry(name, target, 0, kDefaultDate, 3 << 8 | 20, kLinkMode << 16);
+}
+
+void ZipWriter::AddEntry(std::string_view name, std::string_view data, int level, std::uint32_t dosDateTime,
+                         std::uint16_t madeBy, std::uint32_t externalAttributes)
+{
     const std::uint32_t crc = static_cast<std::uint32_t>(
         crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
     const std::string packed = level > 0 ? Deflate(data, level) : std::string(data);
@@ -63,12 +75,12 @@ void ZipWriter::Add(std::string_view name, std::string_view data, int level, std
     body_ += packed;
 
     Put32(directory_, 0x02014b50);
-    Put16(directory_, 20); // made by: 2.0, MS-DOS
+    Put16(directory_, madeBy); // 2.0, MS-DOS unless told otherwise
     directory_ += header.substr(4, 26);
     Put16(directory_, 0); // comment length
     Put16(directory_, 0); // disk
     Put16(directory_, 0); // internal attributes
-    Put32(directory_, 0); // external attributes
+    Put32(directory_, externalAttributes);
     Put32(directory_, offset);
     directory_ += name;
     ++count_;

@@ -11,6 +11,8 @@ class ZipWriter {
 public:
     // Adds one entry; level 0 stores it, 1..9 deflates it.
     void Add(std::string_view name, std::string_view data, int level = 6, std::uint32_t dosDateTime = kDefaultDate);
+    // Adds a symbolic link entry (made on a Unix system) pointing at `target`.
+    void AddSymlink(std::string_view name, std::string_view target);
     // The whole archive; the writer can go on adding afterwards.
     std::string Finish() const;
 
@@ -18,6 +20,9 @@ public:
     static constexpr std::uint32_t kDefaultDate = (((2026 - 1980) << 9 | 12 << 5 | 1) << 16) | (12 << 11);
 
 private:
+    void AddEntry(std::string_view name, std::string_view data, int level, std::uint32_t dosDateTime,
+                  std::uint16_t madeBy, std::uint32_t externalAttributes);
+
     std::string body_;
     std::string directory_;
     std::uint16_t count_ = 0;

@@ -32,7 +32,7 @@ std::vector<std::string> FilesUnder(const fs::path& root)
 {
     std::vector<std::string> files;
     for (const auto& item : fs::recursive_directory_iterator(root))
-        files.push_back(fs::relative(item.path(), root).generic_string() + (item.is_directory() ? "/" : ""));
+        files.push_back(item.path().lexically_relative(root).generic_string() + (item.is_directory() ? "/" : ""));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -211,6 +211,52 @@ TEST_F(cUnzipTest, ZipSlipEntryIsNeverWrittenOutsideAndTheRestExtracts)
         EXPECT_EQ(Read(target / "b.txt"), "bsdf\n");
     }
     EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"inside/", "inside/b.txt"}));
+}
+
+TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
+{
+    const fs::path target = out_ / "inside";
+    const fs::path outside = out_ / "outside";
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, target / "door"); // a link already in the target folder
+
+    struct Case {
+        const char* name;
+        std::function<void(standin::ZipWriter&)> add;
+    };
+    const Case cases[] = {
+        {"absolute", [](auto& z) { z.Add("/tmp/abs.txt", "x"); }},
+        {"drive letter", [](auto& z) { z.Add("C:/drive.txt", "x"); }},
+        {"drive-relative", [](auto& z) { z.Add("C:drive.txt", "x"); }},
+        {"dot dot", [](auto& z) { z.Add("a/../../up.txt", "x"); }},
+        {"backslash dot dot", [](auto& z) { z.Add("..\\win.txt", "x"); }},
+        {"link pointing out", [](auto& z) { z.AddSymlink("link", "../../outside"); }},
+        {"absolute link", [](auto& z) { z.AddSymlink("link", "/etc"); }},
+        {"through a link on disk", [](auto& z) { z.Add("door/x.txt", "x"); }},
+    };
+    for (const bool folders : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folders ? " with folders" : " flat"));
+            if (!folders && std::string(c.name) == "through a link on disk")
+                continue; // flat extraction never looks at folders
+            standin::ZipWriter writer;
+            c.add(writer);
+            writer.Add("good.txt", "fine");
+            test::WriteBytes(out_ / "hostile.zip", writer.Finish());
+            cUnzip zip = Extractor("unused");
+            zip.SetZipFile((out_ / "hostile.zip").string());
+            zip.SetUnzipFolder(target.string());
+            zip.SetUseFolderNames(folders);
+            EXPECT_TRUE(zip.Unzip()) << "the refused entry shows in the status";
+            EXPECT_EQ(Read(target / "good.txt"), "fine") << "the rest still extracts";
+            EXPECT_TRUE(fs::is_empty(outside));
+            EXPECT_FALSE(fs::exists(target / "link"));
+            fs::remove(target / "good.txt");
+        }
+    }
+    EXPECT_EQ(FilesUnder(out_.path()),
+              (std::vector<std::string>{"hostile.zip", "inside/", "inside/door/", "outside/"}));
 }
 
 TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
