@@ -4,8 +4,10 @@
 #include "app/SessionFiles.h"
 #include "app/ui/frmBrowse.h"
 #include "app/ui/frmMain.h"
+#include "filter/ui/frmTitleFilters.h"
 #include "nzb/Clipboard.h"
 #include "nzb/ExternalPrograms.h"
+#include "nzb/ui/frmClipboard.h"
 
 #include <QTreeWidget>
 
@@ -92,6 +94,14 @@ MainWindowHooks DefaultMainWindowHooks()
         LoadDownloadWindow(window.Store(), [&window](const std::string& message) {
             window.Shell().ShowMessage(message, MessageIcon::None);
         });
+    };
+    hooks.showTitleFilters = [](frmMain& window) {
+        frmTitleFilters filters(window.Store(), &window);
+        filters.exec();
+    };
+    hooks.showClipboard = [](frmMain& window) {
+        ShowClipboard(window.State(), &window.Images(), &window, {});
+        window.ShowClipboardCount();
     };
     hooks.showNzbHandler = [](frmMain& window) {
         frmBrowse browse(window);
