@@ -99,23 +99,6 @@ int Commonness(unsigned char c)
     return 10;
 }
 
-// The pair table is indexed by raw bytes, first byte low: both spellings of each letter are set.
-void SetPair(std::vector<std::uint8_t>& table, unsigned char first, unsigned char second)
-{
-    for (unsigned a = 0; a < 256; ++a)
-        if (kFold[a] == first)
-            for (unsigned b = 0; b < 256; ++b)
-                if (kFold[b] == second)
-                    table[a | (b << 8)] = 1;
-}
-
-std::uint32_t Load32(const unsigned char* bytes)
-{
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word; // little-endian: bytes[0] is the low byte
-}
-
 std::uint16_t FoldedKey(const unsigned char* bytes)
 {
     return static_cast<std::uint16_t>(kFold[bytes[0]] | (kFold[bytes[1]] << 8));
@@ -125,7 +108,11 @@ std::uint16_t FoldedKey(const unsigned char* bytes)
 
 TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
 {
-    pairHit_.assign(65536, 0);
+    struct Anchor {
+        unsigned first, second; // folded
+        int third;              // folded, or -1: any byte (a 2-byte filter)
+    };
+    std::vector<Anchor> anchors;
     for (std::string& filter : FiltersForMatching(titleFilterText)) {
         if (filter.empty()) {
             matchesAll_ = true;
@@ -136,21 +123,24 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
             c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
         const auto* bytes = reinterpret_cast<const unsigned char*>(filter.data());
         if (filter.size() == 1) {
-            // A one-character filter hits wherever its character starts a pair, and at the end.
             for (unsigned a = 0; a < 256; ++a)
-                if (kFold[a] == bytes[0]) {
+                if (kFold[a] == bytes[0])
                     singleByte_[a] = true;
-                    for (unsigned b = 0; b < 256; ++b)
-                        pairHit_[a | (b << 8)] = 1;
-                }
+            hasSingles_ = true;
             continue;
         }
+        const std::size_t width = filter.size() >= 3 ? 3 : 2;
+        auto score = [&](std::size_t p) {
+            long product = 1;
+            for (std::size_t k = 0; k < width; ++k)
+                product *= Commonness(bytes[p + k]);
+            return product;
+        };
         std::size_t anchor = 0;
-        for (std::size_t p = 1; p + 1 < filter.size(); ++p)
-            if (Commonness(bytes[p]) * Commonness(bytes[p + 1]) <
-                Commonness(bytes[anchor]) * Commonness(bytes[anchor + 1]))
+        for (std::size_t p = 1; p + width <= filter.size(); ++p)
+            if (score(p) < score(anchor))
                 anchor = p;
-        SetPair(pairHit_, bytes[anchor], bytes[anchor + 1]);
+        anchors.push_back({bytes[anchor], bytes[anchor + 1], width == 3 ? bytes[anchor + 2] : -1});
         byPair_.push_back({FoldedKey(bytes + anchor),
                            Anchored{static_cast<std::uint32_t>(filters_.size()), static_cast<std::uint32_t>(anchor)}});
         filters_.push_back(std::move(filter));
@@ -162,13 +152,32 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
     pairStart_.assign(65536, 0);
     for (std::size_t i = byPair_.size(); i-- > 0;)
         pairStart_[byPair_[i].first] = static_cast<std::uint32_t>(i + 1);
+
+    // One group per distinct anchor pair (past 255 they share the last group, which only lets
+    // more positions through to the exact comparison).
+    pairGroup_.assign(65536, 0);
+    thirdOk_.assign(256 * 256, 0);
+    std::vector<std::uint8_t> groupOfFolded(65536, 0);
+    unsigned groups = 0;
+    for (const Anchor& anchor : anchors) {
+        const unsigned folded = anchor.first | (anchor.second << 8);
+        if (groupOfFolded[folded] == 0)
+            groupOfFolded[folded] = static_cast<std::uint8_t>(std::min(++groups, 255u));
+        const unsigned group = groupOfFolded[folded];
+        for (unsigned a = 0; a < 256; ++a)
+            if (kFold[a] == anchor.first)
+                for (unsigned b = 0; b < 256; ++b)
+                    if (kFold[b] == anchor.second)
+                        pairGroup_[a | (b << 8)] = static_cast<std::uint8_t>(group);
+        for (unsigned c = 0; c < 256; ++c)
+            if (anchor.third < 0 || kFold[c] == static_cast<unsigned>(anchor.third))
+                thirdOk_[group * 256 + c] = 1;
+    }
 }
 
 bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-    if (singleByte_[bytes[position]])
-        return true;
     const std::uint16_t key = FoldedKey(bytes + position);
     if (pairStart_.empty() || pairStart_[key] == 0)
         return false;
@@ -194,26 +203,37 @@ bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
         return true;
     if (title.empty() || HidesNothing())
         return false;
-    // One pass: every byte pair of the title is looked up in the anchor table, four pairs per
-    // step and a closer look only when one of them is an anchor.
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-    const std::uint8_t* hit = pairHit_.data();
-    const std::size_t last = title.size() - 1;
+    const std::size_t n = title.size();
+    if (hasSingles_)
+        for (std::size_t i = 0; i < n; ++i)
+            if (singleByte_[bytes[i]])
+                return true;
+    if (pairGroup_.empty() || n < 2)
+        return false;
+
+    // One pass: position i passes when its pair is an anchor pair and the byte after it may
+    // follow that pair; four positions per step, a closer look only when one of them passes.
+    const std::uint8_t* group = pairGroup_.data();
+    const std::uint8_t* third = thirdOk_.data();
+    auto passes = [&](std::size_t i) {
+        return third[group[bytes[i] | (static_cast<unsigned>(bytes[i + 1]) << 8)] * 256u + bytes[i + 2]];
+    };
     std::size_t i = 0;
-    for (; i + 4 <= last; i += 4) {
-        const std::uint32_t word = Load32(bytes + i);
-        const unsigned next = bytes[i + 4];
-        const unsigned any = hit[word & 0xFFFF] | hit[(word >> 8) & 0xFFFF] | hit[word >> 16] |
-                             hit[(word >> 24) | (next << 8)];
-        if (any != 0)
-            for (std::size_t k = i; k < i + 4; ++k)
-                if (hit[bytes[k] | (static_cast<unsigned>(bytes[k + 1]) << 8)] && VerifyAt(title, k))
-                    return true;
+    for (; i + 6 <= n; i += 4) {
+        if ((passes(i) | passes(i + 1) | passes(i + 2) | passes(i + 3)) == 0)
+            continue;
+        for (std::size_t k = i; k < i + 4; ++k)
+            if (passes(k) && VerifyAt(title, k))
+                return true;
     }
-    for (; i < last; ++i)
-        if (hit[bytes[i] | (static_cast<unsigned>(bytes[i + 1]) << 8)] && VerifyAt(title, i))
+    for (; i + 3 <= n; ++i)
+        if (passes(i) && VerifyAt(title, i))
             return true;
-    return singleByte_[bytes[last]];
+    // The last pair has no byte after it: only 2-byte filters can end there.
+    const std::size_t lastPair = n - 2;
+    return group[bytes[lastPair] | (static_cast<unsigned>(bytes[lastPair + 1]) << 8)] != 0 &&
+           VerifyAt(title, lastPair);
 }
 
 bool IsTitleFiltered(std::string_view titleFilterText, std::string_view title)

@@ -40,9 +40,10 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store);
 // All filters of one TitleFilterText, matched in one pass over a title: hidden when the title,
 // ignoring letter case, contains any filter as a plain substring. Build it once per list fill.
 //
-// Each filter is anchored on its least common pair of neighbouring bytes; the pass tests every
-// byte pair of the title against a bitmap of the anchors (all letter-case spellings) and checks
-// the filters of an anchor only where it occurs.
+// Each filter is anchored on its least common run of three bytes (a 2-byte filter on itself).
+// The pass looks up every byte pair of the title in a table of anchor pairs (all letter-case
+// spellings), then the byte after it in that pair's set of third bytes, and compares filters
+// only where both fit.
 class TitleFilterSet {
 public:
     TitleFilterSet() = default; // hides nothing
@@ -61,7 +62,9 @@ private:
     bool matchesAll_ = false;                    // an empty filter is in every title
     bool hasFilters_ = false;
     std::array<bool, 256> singleByte_{};         // one-character filters, both spellings
-    std::vector<std::uint8_t> pairHit_;          // 65536 entries: anchor pairs, raw bytes, every spelling
+    std::vector<std::uint8_t> pairGroup_;        // raw pair (first byte low) -> anchor pair group, 0: none
+    std::vector<std::uint8_t> thirdOk_;          // group * 256 + raw byte -> may follow the group's pair
+    bool hasSingles_ = false;
     std::vector<std::string> filters_;           // folded filters of 2 characters or more
     std::vector<std::pair<std::uint16_t, Anchored>> byPair_; // folded anchor pair -> filter, sorted
     std::vector<std::uint32_t> pairStart_; // folded pair -> its first entry in byPair_, + 1 (0: none)
