@@ -1,4 +1,5 @@
 #include "index/Fill.h"
+#include "index/ListActions.h"
 #include "index/MainList.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,32 @@ TEST(Sorting, AgeAndEditedTitles)
     list.ColumnClick(FilesColumn::Name); // another column: ascending
     list.SetTitle(0, "Zulu"); // row 0 was "x"
     EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string>{"y", "z", "Zulu"}));
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(ListActions, TitleEditQueuesTheCleanedTitleAndForgetsTheUpdateLayer)
+{
+    EXPECT_EQ(CleanEditedTitle("the.(best)_of:it's Ps3Avchd Presents x"), "The Best Ofits  X");
+    MainList list;
+    list.Replace(*FillRows(SharedText(Line("42", "old", "1", 1, "p", true)), "alt__binaries__c", PosterList{}, {}));
+    clsCats chosen = MakeCategory("alt__binaries__c", "1", "1");
+    chosen.LatestData = SharedText("data");
+    RecordingAdminQueue queue;
+    EndTitleEdit(list, 0, "new.title_here ", &chosen, queue, Runtime{});
+    EXPECT_EQ(queue.Infos(), (std::vector<std::string>{"UpdateTitle:42|alt__binaries__c|New Title Here|p42"}));
+    EXPECT_EQ(list.Title(0), "New Title Here ");
+    EXPECT_TRUE(chosen.LatestData.empty());
+
+    const auto nfo = NfoForDoubleClick(list, 0, true);
+    ASSERT_TRUE(nfo);
+    EXPECT_EQ(nfo->index, "p42");
+    EXPECT_EQ(nfo->db, "alt__binaries__c");
+    EXPECT_EQ(NfoForDoubleClick(list, 0, false)->index, "42");
 }
 
 } // namespace
