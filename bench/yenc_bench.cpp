@@ -92,6 +92,14 @@ void BM_Crc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.data.size()));
 }
 
+void BM_Crc32TableOnly(benchmark::State& state)
+{
+    const Sample& sample = SampleOf(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quillon::Crc32Table(sample.data));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.data.size()));
+}
+
 void BM_ZlibCrc32(benchmark::State& state)
 {
     const Sample& sample = SampleOf(static_cast<std::size_t>(state.range(0)));
@@ -115,6 +123,7 @@ BENCHMARK_TEMPLATE(BM_Decode, quillon::YencDecodeLines)->Arg(kBig)->Arg(kArticle
 BENCHMARK_TEMPLATE(BM_Decode, quillon::YencDecodeLinesScalar)->Arg(kBig)->Arg(kArticle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePartWithCrc)->Arg(kBig)->Arg(kArticle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32)->Arg(kBig)->Arg(kArticle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32TableOnly)->Arg(kBig)->Arg(kArticle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCrc32)->Arg(kBig)->Arg(kArticle)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

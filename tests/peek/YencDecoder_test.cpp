@@ -224,12 +224,25 @@ TEST(YencKernel, AllPathsAgreeOnNoisyAndEncodedInput)
     EXPECT_STREQ(YencKernels().back().name, "scalar");
 }
 
-TEST(Crc32, MatchesZlib)
+TEST(Crc32, MatchesZlibAtEveryLengthAndStart)
 {
     const std::string data = RandomBytes(100000, 3);
-    EXPECT_EQ(Crc32(data), ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto zlib = [](std::string_view bytes, uLong crc) {
+        return static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()),
+                                                  static_cast<uInt>(bytes.size())));
+    };
+    EXPECT_EQ(Crc32(data), zlib(data, 0));
     EXPECT_EQ(Crc32("123456789"), 0xcbf43926u);
-    EXPECT_EQ(Crc32(data.substr(500), Crc32(data.substr(0, 500))), Crc32(data));
+    // Lengths around the 16- and 64-byte steps, odd starting points, a running value carried on.
+    for (std::size_t size = 0; size <= 300; ++size) {
+        for (const std::size_t start : {0u, 1u, 7u}) {
+            const std::string_view piece = std::string_view(data).substr(start, size);
+            ASSERT_EQ(Crc32(piece), zlib(piece, 0)) << size << "@" << start;
+            ASSERT_EQ(Crc32(piece, 0xdeadbeef), zlib(piece, 0xdeadbeef)) << size << "@" << start;
+        }
+    }
+    EXPECT_EQ(Crc32(std::string_view(data).substr(500), Crc32(std::string_view(data).substr(0, 500))), Crc32(data));
+    EXPECT_EQ(Crc32Table(data), zlib(data, 0));
 }
 
 } // namespace
