@@ -90,18 +90,18 @@ bool IsPlainFileName(std::string_view name)
 } // namespace
 
 const std::array<std::string_view, kMarkerCount> kMarkerMessageIds = {
-    "part1of1.Q7xK2mPz9RtB4vLw8NcY@news.quillon.example",       // 104
-    "part1of1.h3Jd8Fq$W1sZ6uTe0GkA@news.quillon.example",       // 105
-    "part1of1.Lm5Vb2Xc7Nz4Qa9Ws3Ed@news.quillon.example",       // 106
+    "part1of1.Q7xK2mPz9RtB4vLw8NcY@news.quillon.example",      // 104
+    "part1of1.h3Jd8Fq$W1sZ6uTe0GkA@news.quillon.example",      // 105
+    "part1of1.Lm5Vb2Xc7Nz4Qa9Ws3Ed@news.quillon.example",      // 106
     "part1of1.r8Ty&#x26;Ui1Op6As5Df2Gh9@news.quillon.example", // 107
-    "part1of1.Zx4Cv7Bn0Mq3Wr6Ty9Ui@news.quillon.example",     // 108
-    "part1of1.k9Gf3Hd$Js7La1Qw5Er8@news.quillon.example",     // 109
-    "part1of1.Pn2Bm6Vc1Xz8Lk4Jh7Gf@news.quillon.example",     // 110
+    "part1of1.Zx4Cv7Bn0Mq3Wr6Ty9Ui@news.quillon.example",      // 108
+    "part1of1.k9Gf3Hd$Js7La1Qw5Er8@news.quillon.example",      // 109
+    "part1of1.Pn2Bm6Vc1Xz8Lk4Jh7Gf@news.quillon.example",      // 110
     "part1of1.s5Ao9Ie3Uy7Tr1Ew&#x26;Qz4@news.quillon.example", // 111
-    "part1of1.Wd8Fg2Hj6Kl0Zx5Cv9Bn@news.quillon.example",     // 112
-    "part1of1.e1Rt4Yu7Io0Pa3Sd6Fg9@news.quillon.example",     // 113
-    "part1of1.Nb6Vm3Cx9Zl2Kj5Hg8Fd@news.quillon.example",     // 114
-    "part1of1.t2Gy5Hu8Ji1Ko4Lp7Mq0@news.quillon.example",     // 115
+    "part1of1.Wd8Fg2Hj6Kl0Zx5Cv9Bn@news.quillon.example",      // 112
+    "part1of1.e1Rt4Yu7Io0Pa3Sd6Fg9@news.quillon.example",      // 113
+    "part1of1.Nb6Vm3Cx9Zl2Kj5Hg8Fd@news.quillon.example",      // 114
+    "part1of1.t2Gy5Hu8Ji1Ko4Lp7Mq0@news.quillon.example",      // 115
 };
 
 std::string_view MarkerMessageId(int number)
