@@ -45,11 +45,14 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes)
 std::string ReadWholeFileOrEmpty(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!in || error)
         return {};
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 DataStore::DataStore(fs::path folder) : folder_(std::move(folder)) {}

@@ -10,8 +10,9 @@ constexpr std::size_t kMaxSearchHits = 1000;
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
     return text;
 }
 
@@ -37,21 +38,29 @@ std::string WithGroup(std::string_view line, const std::string& group)
     return std::string(line.substr(0, first)) + ":" + std::string(line.substr(first)) + ":" + group;
 }
 
+// Finds the term in a lower-cased copy of the whole text and keeps the hits that fall inside a
+// line's title: one pass over the text however many lines it has.
 void SearchText(const std::string& text, const std::string& term, const std::string& group, std::string& reply,
                 std::size_t& hits)
 {
-    std::size_t start = 0;
-    while (start < text.size() && hits < kMaxSearchHits) {
-        std::size_t end = text.find("\r\n", start);
+    const std::string lower = Lower(text);
+    std::size_t at = 0;
+    while (hits < kMaxSearchHits && (at = lower.find(term, at)) != std::string::npos) {
+        const std::size_t previous = lower.rfind("\r\n", at);
+        const std::size_t start = previous == std::string::npos ? 0 : previous + 2;
+        std::size_t end = lower.find("\r\n", at);
         if (end == std::string::npos)
-            end = text.size();
+            end = lower.size();
         const std::string_view line(text.data() + start, end - start);
-        start = end + 2;
         const std::string_view title = TitleOf(line);
-        if (title.empty() || Lower(std::string(title)).find(term) == std::string::npos)
-            continue;
-        reply += WithGroup(line, group) + "\r\n";
-        ++hits;
+        const std::size_t titleStart = static_cast<std::size_t>(title.data() - text.data());
+        if (!title.empty() && at >= titleStart && at + term.size() <= titleStart + title.size()) {
+            reply += WithGroup(line, group) + "\r\n";
+            ++hits;
+            at = end;
+        } else {
+            ++at;
+        }
     }
 }
 
