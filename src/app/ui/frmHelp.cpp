@@ -69,6 +69,10 @@ void frmHelp::ShowContent(std::string_view reply)
         const QString text = topic->data(0, Qt::UserRole).toString();
         topic->setData(0, Qt::UserRole, text.isEmpty() ? line : text + "\n" + line);
     }
+    for (int i = 0; i < tvTopics_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tvTopics_->topLevelItem(i);
+        item->setData(0, Qt::UserRole, item->data(0, Qt::UserRole).toString().trimmed());
+    }
     if (tvTopics_->topLevelItemCount() > 0)
         tvTopics_->setCurrentItem(tvTopics_->topLevelItem(0));
     else

@@ -4,6 +4,7 @@
 #include "app/ServerClock.h"
 #include "app/StartUp.h"
 #include "app/ui/QtRuntime.h"
+#include "app/ui/frmHelp.h"
 #include "app/ui/frmMain.h"
 #include "service/iNetComms.h"
 #include "support/Standin.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTreeView>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -103,6 +105,7 @@ private slots:
     void progressBar();
     void administratorShortensLists();
     void enableAddsEntry();
+    void helpAndFilterSwitch();
     void installedProgramEndsWithoutWindow_data();
     void installedProgramEndsWithoutWindow();
 };
@@ -531,6 +534,34 @@ void FrmMainTest::enableAddsEntry()
     window.mnuprefs[3]->trigger(); // no action beyond the report
     const std::vector<std::string> reports = h.Reports();
     QCOMPARE(std::count(reports.begin(), reports.end(), std::string("In Presferences")), 3);
+}
+
+void FrmMainTest::helpAndFilterSwitch()
+{
+    Harness h("StartUp", "cVersion=7\r\n");
+    h.standin->server().RouteAny("/vantor/Admin/UserGetHelp.php", [](const standin::Request&) {
+        return standin::Reply{"Getting Started|Choose a category.\r\nLetters|The letter buttons.\r\nmore text\r\n"};
+    });
+    frmMain& window = h.Window();
+    QVERIFY(window.Load());
+
+    window.mnuHelpTopics->trigger();
+    QCOMPARE(h.Reports().back(), std::string("In Help"));
+    auto* help = window.findChild<frmHelp*>("frmHelp");
+    QVERIFY(help && help->isVisible());
+    auto* topics = help->findChild<QTreeWidget*>("tvTopics");
+    QCOMPARE(topics->topLevelItemCount(), 2);
+    QCOMPARE(topics->topLevelItem(1)->text(0), QString("Letters"));
+    topics->setCurrentItem(topics->topLevelItem(1));
+    QCOMPARE(help->findChild<QTextBrowser*>("txtTopic")->toPlainText(), QString("The letter buttons.\nmore text"));
+    QCOMPARE(help->findChild<QLabel*>("lblVersion")->text(), QString("Client Version : 7"));
+
+    // Every user change of the filter switch is kept in Control.ini.
+    QVERIFY(!window.chkSubsSample->isChecked());
+    window.chkSubsSample->click();
+    QCOMPARE(ReadTFilterState(h.dir / "Control.ini"), std::string("1"));
+    window.chkSubsSample->click();
+    QCOMPARE(ReadTFilterState(h.dir / "Control.ini"), std::string("0"));
 }
 
 void FrmMainTest::installedProgramEndsWithoutWindow_data()
