@@ -27,19 +27,25 @@ std::size_t Slot(std::uint64_t hash, std::size_t mask)
 void SuffixIndex::Clear()
 {
     pieces_.clear();
+    entries_.clear();
     table_.clear();
     used_ = 0;
 }
 
 void SuffixIndex::Grow()
 {
-    std::vector<Entry> old;
+    std::vector<std::uint32_t> old;
     old.swap(table_);
-    table_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
-    used_ = 0;
-    for (const Entry& e : old)
-        if (e.used)
-            Insert(e);
+    table_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    const std::size_t mask = table_.size() - 1;
+    for (const std::uint32_t head : old) {
+        if (head == 0)
+            continue;
+        std::size_t slot = Slot(entries_[head - 1].hash, mask);
+        while (table_[slot] != 0)
+            slot = (slot + 1) & mask;
+        table_[slot] = head;
+    }
 }
 
 void SuffixIndex::Insert(const Entry& entry)
@@ -48,11 +54,13 @@ void SuffixIndex::Insert(const Entry& entry)
         Grow();
     const std::size_t mask = table_.size() - 1;
     std::size_t slot = Slot(entry.hash, mask);
-    while (table_[slot].used)
+    while (table_[slot] != 0 && entries_[table_[slot] - 1].hash != entry.hash)
         slot = (slot + 1) & mask;
-    table_[slot] = entry;
-    table_[slot].used = true;
-    ++used_;
+    if (table_[slot] == 0)
+        ++used_;
+    entries_.push_back(entry);
+    entries_.back().next = table_[slot];
+    table_[slot] = static_cast<std::uint32_t>(entries_.size());
 }
 
 void SuffixIndex::Add(std::string_view content, std::size_t start, std::size_t end)
@@ -62,7 +70,7 @@ void SuffixIndex::Add(std::string_view content, std::size_t start, std::size_t e
     std::uint64_t h = 0;
     for (std::size_t i = end; i-- > start;) {
         if (content[i] == separator_)
-            Insert(Entry{h, i + 1, piece, true});
+            Insert(Entry{h, i + 1, piece, 0});
         h = static_cast<unsigned char>(content[i]) + 1 + kMultiplier * h;
     }
 }
@@ -86,10 +94,11 @@ bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view te
     const std::string_view tail = text.substr(sep + 1);
     const std::uint64_t hash = TailHash(tail);
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t slot = Slot(hash, mask); table_[slot].used; slot = (slot + 1) & mask) {
-        const Entry& e = table_[slot];
-        if (e.hash != hash)
-            continue;
+    std::size_t slot = Slot(hash, mask);
+    while (table_[slot] != 0 && entries_[table_[slot] - 1].hash != hash)
+        slot = (slot + 1) & mask;
+    for (std::uint32_t at = table_[slot]; at != 0; at = entries_[at - 1].next) {
+        const Entry& e = entries_[at - 1];
         const Piece& p = pieces_[e.piece];
         if (p.end - e.tailStart != tail.size())
             continue;

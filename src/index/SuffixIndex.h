@@ -25,7 +25,7 @@ private:
         std::uint64_t hash = 0;
         std::uint64_t tailStart = 0; // just after a separator of the piece
         std::uint32_t piece = 0;
-        bool used = false;
+        std::uint32_t next = 0; // older entry of the same hash, + 1 (0: none)
     };
     struct Piece {
         std::uint64_t start, end;
@@ -35,7 +35,10 @@ private:
 
     char separator_;
     std::vector<Piece> pieces_;
-    std::vector<Entry> table_; // open addressing, power-of-two size
+    // Entries of one hash are chained, so tails that many pieces share (the last fields of index
+    // lines) make one slot, not a cluster that every insert and look-up has to walk past.
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> table_; // open addressing, power-of-two size: newest entry + 1
     std::size_t used_ = 0;
 };
 
