@@ -85,6 +85,39 @@ TEST(DecodePeekArticle, SecondYencBlockIsIgnored)
     EXPECT_EQ(DecodePeekArticle(article, folder.tmp), "stest1.txt-@-90|stest2.txt-@-2048|");
 }
 
+TEST(DecodePeekArticle, OnlyTheFirstOfTwoHeadersCounts)
+{
+    // Two "=ybegin" lines in a row: the block ends where the second begins, so it is a header
+    // without data. Only the first name decides whether it is a RAR volume.
+    PEEK_FIXTURE_OR_SKIP(reply, "yenc", "test_double_ybegin.yenc");
+    auto renamed = [&](const std::string& from, const std::string& to) {
+        std::string text = reply;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    ProgramFolder folder;
+    EXPECT_EQ(DecodePeekArticle(reply, folder.tmp), "");
+    EXPECT_EQ(DecodePeekArticle(renamed("name=test.bin", "name=test.rar"), folder.tmp), "Failed");
+    EXPECT_EQ(DecodePeekArticle(renamed("name=test2.bin", "name=test2.rar"), folder.tmp), "");
+}
+
+TEST(DecodePeekArticle, KeywordTextInsideTheDataIsLeftAlone)
+{
+    // Bytes that encode to " line=}" and " pcrc32=}" inside the data lines.
+    std::string data = ReadBytes(test::LocalData("rar", "seektest.rar"));
+    for (const std::string_view text : {" line", " pcrc32"}) {
+        std::string bytes;
+        for (const char c : text)
+            bytes += static_cast<char>(c - 42);
+        bytes += static_cast<char>(0x13);  // encodes to "=}"
+        data.insert(300, bytes);
+    }
+    const std::string block = YencEncodePart(data, {.name = "x.rar", .part = 4, .total = 9});
+    ASSERT_NE(block.find(" line=}"), std::string::npos);
+    ASSERT_NE(block.find(" pcrc32=}"), std::string::npos);
+    EXPECT_EQ(PrepareAndDecode(block).value_or("(failed)"), data);
+}
+
 TEST(DecodePeekArticle, MissingTemporaryFolderFails)
 {
     const std::string article = FirstSegmentReply(ReadBytes(test::LocalData("rar", "seektest.rar")), "x.rar");
