@@ -116,26 +116,11 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
     std::size_t counted = 0;
     std::size_t start = 0;
     while (start <= n) {
-        // The next CR LF (a lone LF belongs to the line).
-        std::size_t end = start;
-        for (;;) {
-            const void* hit = end < n ? std::memchr(base + end, '\n', n - end) : nullptr;
-            if (!hit) {
-                end = n;
-                break;
-            }
-            const auto nl = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-            if (nl > start && base[nl - 1] == '\r') {
-                end = nl - 1;
-                break;
-            }
-            end = nl + 1;
-        }
+        std::size_t end = n;
+        followers.digitAt = std::string_view::npos;
+        const std::optional<IndexLineFields> fields = ParseIndexLineAt(text, start, end, &followers);
         const std::string_view line(base + start, end - start);
         const std::size_t next = end + 2;
-
-        followers.digitAt = std::string_view::npos;
-        const std::optional<IndexLineFields> fields = ParseIndexLine(line, &followers);
         if (followers.digitAt != std::string_view::npos)
             digitColon = start + followers.digitAt;
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;

@@ -83,6 +83,59 @@ void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers
     }
 }
 
+// Scans `text` from `start` to the next CR LF (a lone LF belongs to the line), collecting the
+// line's marks on the way; returns the line's end (the CR, or the text's end).
+std::size_t ScanToLineEnd(std::string_view text, std::size_t start, Colons& colons, ColonFollowers* followers)
+{
+    const char* base = text.data() + start;
+    const std::size_t n = text.size() - start;
+    const std::string_view rest(base, n);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i bar = _mm_set1_epi8('|');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
+        unsigned barMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
+        unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+        std::size_t end = std::string_view::npos;
+        while (feedMask) {
+            const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(feedMask));
+            if (p > 0 && base[p - 1] == '\r') {
+                end = p - 1;
+                const unsigned keep = p - 1 > i ? (1u << (p - 1 - i)) - 1 : 0u; // marks before the CR
+                colonMask &= keep;
+                barMask &= keep;
+                break;
+            }
+            feedMask &= feedMask - 1;
+        }
+        while (colonMask) {
+            OnColon(rest, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
+            colonMask &= colonMask - 1;
+        }
+        while (barMask) {
+            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
+            barMask &= barMask - 1;
+        }
+        if (end != std::string_view::npos)
+            return start + end;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = base[i];
+        if (c == ':')
+            OnColon(rest, i, colons, followers);
+        else if (c == '|')
+            OnBar(i, colons);
+        else if (c == '\n' && i > 0 && base[i - 1] == '\r')
+            return start + i - 1;
+    }
+    return text.size();
+}
+
 struct Attributes {
     std::string_view field[7];
     bool complete = false; // at least seven fields
@@ -145,10 +198,31 @@ std::string_view PlainField(std::string_view line, const Colons& colons, std::si
 
 } // namespace
 
+namespace {
+
+std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& colons);
+
+} // namespace
+
 std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollowers* followers)
 {
     Colons colons;
     ScanColons(line, colons, followers);
+    return FieldsFrom(line, colons);
+}
+
+std::optional<IndexLineFields> ParseIndexLineAt(std::string_view text, std::size_t start, std::size_t& lineEnd,
+                                                ColonFollowers* followers)
+{
+    Colons colons;
+    lineEnd = ScanToLineEnd(text, start, colons, followers);
+    return FieldsFrom(text.substr(start, lineEnd - start), colons);
+}
+
+namespace {
+
+std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& colons)
+{
     if (colons.count == 0)
         return std::nullopt;
     IndexLineFields f;
@@ -197,6 +271,8 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
     f.hasNfo = a >= 3 && f.attributes[a - 3] == '|' && f.attributes[a - 2] == '|' && f.attributes[a - 1] == '1';
     return f;
 }
+
+} // namespace
 
 clsNzbListItems MakeListItem(std::string_view line, const IndexLineFields& fields, std::string_view categoryRemoteName)
 {

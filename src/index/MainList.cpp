@@ -3,7 +3,10 @@
 #include "index/Formats.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace quillon {
 namespace {
@@ -14,18 +17,26 @@ struct Keyed {
     std::uint32_t pos; // the row's place before the sort: equal keys keep it
 };
 
-template <typename Key>
-void SortKeyed(std::vector<Keyed<Key>>& items, bool ascending)
+template <typename It>
+void SortKeyed(It begin, It end, bool ascending)
 {
+    using Item = typename std::iterator_traits<It>::value_type;
     if (ascending)
-        std::sort(items.begin(), items.end(), [](const Keyed<Key>& a, const Keyed<Key>& b) {
+        std::sort(begin, end, [](const Item& a, const Item& b) {
             return a.key < b.key || (a.key == b.key && a.pos < b.pos);
         });
     else
-        std::sort(items.begin(), items.end(), [](const Keyed<Key>& a, const Keyed<Key>& b) {
+        std::sort(begin, end, [](const Item& a, const Item& b) {
             return a.key > b.key || (a.key == b.key && a.pos < b.pos);
         });
 }
+
+template <typename Key>
+void SortKeyed(std::vector<Keyed<Key>>& items, bool ascending)
+{
+    SortKeyed(items.begin(), items.end(), ascending);
+}
+
 
 // Up to sizeof(Key) bytes of a text from `from`, lower-cased, first byte highest; missing
 // bytes are 0, so a shorter text sorts first.
@@ -39,6 +50,23 @@ Key PackLower(std::string_view text, std::size_t from)
         key = static_cast<Key>((key << 8) | c);
     }
     return key;
+}
+
+// Eight bytes of a text from `from`, lower-cased (A-Z only), first byte highest; bytes past the
+// end are 0, so a shorter text sorts first.
+std::uint64_t LowerChunk(std::string_view text, std::size_t from)
+{
+    if (from + 8 <= text.size()) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + from, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        const std::uint64_t low7 = x & (0x7F * ones);
+        const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;     // high bit: byte >= 'A'
+        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;   // high bit: byte > 'Z'
+        const std::uint64_t upper = (atLeastA & ~aboveZ) & ~x & (0x80 * ones);
+        return __builtin_bswap64(x | (upper >> 2));
+    }
+    return PackLower<std::uint64_t>(text, from);
 }
 
 } // namespace
@@ -175,12 +203,18 @@ void MainList::Sort()
     }
 
     // Titles: sort by an 8-byte lower-cased prefix, then sort each run of equal prefixes by the
-    // next 8 bytes, and so on; only titles that share a prefix are ever looked at again.
+    // next 8 bytes, and so on. The first 32 bytes are copied out once, in row order, so the runs
+    // are refined without going back to the text; only longer ties read the titles again.
+    constexpr std::size_t kCopied = 3; // chunks 1..3 kept beside the first one
     std::vector<Keyed<std::uint64_t>> items(n);
-    std::vector<std::string_view> titles(n);
+    std::vector<std::uint64_t> prefix(n * kCopied);
+    std::vector<std::uint32_t> lengths(n);
     for (std::size_t i = 0; i < n; ++i) {
-        titles[i] = Title(i);
-        items[i] = {PackLower<std::uint64_t>(titles[i], 0), static_cast<std::uint32_t>(i)};
+        const std::string_view title = Title(i);
+        items[i] = {LowerChunk(title, 0), static_cast<std::uint32_t>(i)};
+        for (std::size_t c = 0; c < kCopied; ++c)
+            prefix[i * kCopied + c] = LowerChunk(title, (c + 1) * 8);
+        lengths[i] = static_cast<std::uint32_t>(std::min<std::size_t>(title.size(), UINT32_MAX));
     }
     SortKeyed(items, ascending_);
     struct Run {
@@ -195,24 +229,25 @@ void MainList::Sort()
             if (j - i > 1) {
                 bool longer = false;
                 for (std::size_t k = i; k < j && !longer; ++k)
-                    longer = titles[items[k].pos].size() > depth + 8;
+                    longer = lengths[items[k].pos] > depth;
                 if (longer)
-                    pending.push_back({i, j, depth + 8});
+                    pending.push_back({i, j, depth});
             }
             i = j;
         }
     };
-    queueRuns(0, n, 0);
+    queueRuns(0, n, 8);
     while (!pending.empty()) {
         const Run run = pending.back();
         pending.pop_back();
-        for (std::size_t k = run.begin; k < run.end; ++k)
-            items[k].key = PackLower<std::uint64_t>(titles[items[k].pos], run.depth);
-        std::vector<Keyed<std::uint64_t>> part(items.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                                               items.begin() + static_cast<std::ptrdiff_t>(run.end));
-        SortKeyed(part, ascending_);
-        std::copy(part.begin(), part.end(), items.begin() + static_cast<std::ptrdiff_t>(run.begin));
-        queueRuns(run.begin, run.end, run.depth);
+        const std::size_t chunk = run.depth / 8;
+        for (std::size_t k = run.begin; k < run.end; ++k) {
+            const std::uint32_t pos = items[k].pos;
+            items[k].key = chunk <= kCopied ? prefix[pos * kCopied + chunk - 1] : LowerChunk(Title(pos), run.depth);
+        }
+        SortKeyed(items.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                  items.begin() + static_cast<std::ptrdiff_t>(run.end), ascending_);
+        queueRuns(run.begin, run.end, run.depth + 8);
     }
     finish(items);
 }

@@ -227,3 +227,41 @@ TEST(ListActions, TitleEditQueuesTheCleanedTitleAndForgetsTheUpdateLayer)
 
 } // namespace
 } // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(Fill, OnePassScanAgreesWithSplittingLineByLine)
+{
+    // Random texts full of the characters that matter (":", "|", CR, LF, letters, digits), with
+    // lines long enough for the block-wise scan: the rows and letters must equal those of
+    // splitting at CR LF and parsing each line on its own.
+    std::mt19937 random(5);
+    const std::string alphabet = "ab:|\r\n1A::||xyz0Q";
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 400);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        if (random() % 3 == 0)
+            text += "7:Title:|1|x|2|3|4|5||1\r\n";
+
+        std::vector<std::string> expectedTitles;
+        ColonFollowers expectedLetters;
+        ForEachCrLfPiece(text, [&](std::string_view line) {
+            if (const auto f = ParseIndexLine(line, &expectedLetters))
+                expectedTitles.emplace_back(f->title);
+        });
+        const FilledRows rows = MustFill(text);
+        std::vector<std::string> titles;
+        for (const IndexRecord& r : rows.records)
+            titles.emplace_back(text.substr(r.lineStart + r.titleOffset, r.titleLength));
+        ASSERT_EQ(titles, expectedTitles) << "round " << round;
+        for (std::size_t i = 1; i < 27; ++i)
+            ASSERT_EQ(rows.dataLetters[i], expectedLetters.letters[i]) << "round " << round << " letter " << i;
+        ASSERT_EQ(rows.dataLetters[0], expectedLetters.letters[0]) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace quillon
