@@ -137,7 +137,7 @@ void RunCommand(benchmark::State& state, const std::string& command)
     state.counters["tool_cpu_ms"] = (ChildrenCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
-const char* const kTerms[] = {"the matrix", "reloaded 19", "no such title text"};
+const char* const kTerms[] = {"matrix reloaded", "720p", "no such title text"};
 
 void BM_LocalSearch(benchmark::State& state)
 {
