@@ -74,6 +74,9 @@ std::string CutBlock(std::string_view article)
 
 bool WriteTempArchive(const fs::path& path, std::string_view data)
 {
+    // A fresh file: whatever had this name (a link to elsewhere included) goes first.
+    std::error_code ignored;
+    fs::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.write("\r\n", 2);  // two extra bytes follow the archive, as the lister always got them

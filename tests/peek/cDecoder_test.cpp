@@ -118,6 +118,17 @@ TEST(DecodePeekArticle, KeywordTextInsideTheDataIsLeftAlone)
     EXPECT_EQ(PrepareAndDecode(block).value_or("(failed)"), data);
 }
 
+TEST(DecodePeekArticle, LinkInTmpUnderTheArticlesNameIsNotFollowed)
+{
+    ProgramFolder folder;
+    const fs::path outside = folder.root / "outside.dat";
+    test::WriteBytes(outside, "keep me");
+    fs::create_symlink(outside, folder.tmp / "x.rar");
+    const std::string article = FirstSegmentReply(ReadBytes(test::LocalData("rar", "seektest.rar")), "x.rar");
+    EXPECT_EQ(DecodePeekArticle(article, folder.tmp), "stest1.txt-@-90|stest2.txt-@-2048|");
+    EXPECT_EQ(ReadBytes(outside), "keep me");
+}
+
 TEST(DecodePeekArticle, MissingTemporaryFolderFails)
 {
     const std::string article = FirstSegmentReply(ReadBytes(test::LocalData("rar", "seektest.rar")), "x.rar");
