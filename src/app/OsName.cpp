@@ -44,7 +44,7 @@ std::string OsName(const std::optional<VersionRecord>& record)
 std::optional<VersionRecord> ThisMachineVersion()
 {
     // The programs run on a platform with no Windows version record; the query itself works.
-    return VersionRecord{kPlatformNotWindows, 0, 0};
+    return VersionRecord { kPlatformNotWindows, 0, 0 };
 }
 
 } // namespace quillon

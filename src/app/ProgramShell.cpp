@@ -4,7 +4,7 @@ namespace quillon {
 
 MessageAnswer MessageRecorder::ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons)
 {
-    messages_.push_back({std::string(text), icon, buttons});
+    messages_.push_back({ std::string(text), icon, buttons });
     switch (buttons) {
     case MessageButtons::Ok:
         return MessageAnswer::Ok;

@@ -17,8 +17,9 @@ class ProgramShell {
 public:
     virtual ~ProgramShell() = default;
     // Shows a message box titled "Quillon" and waits for the user's answer.
-    virtual MessageAnswer ShowMessage(std::string_view text, MessageIcon icon,
-                                      MessageButtons buttons = MessageButtons::Ok) = 0;
+    virtual MessageAnswer ShowMessage(
+        std::string_view text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok)
+        = 0;
     // Ends the program once the running handler returns; no window is shown after this.
     virtual void EndProgram() = 0;
     virtual bool Ended() const = 0;

@@ -73,19 +73,20 @@ bool ReadTime(std::string_view text, std::size_t& pos, bool allowMeridiem, Field
 
 std::optional<ServerDateTime> Build(const Fields& f, DateTimeStyle style)
 {
-    const year_month_day date{year{f.year}, month{static_cast<unsigned>(f.month)}, day{static_cast<unsigned>(f.day)}};
+    const year_month_day date { year { f.year }, month { static_cast<unsigned>(f.month) },
+        day { static_cast<unsigned>(f.day) } };
     if (!date.ok() || f.minute > 59 || f.second > 59)
         return std::nullopt;
-    const sys_seconds at = sys_days{date} + hours{f.hour} + minutes{f.minute} + seconds{f.second};
-    return ServerDateTime{at, style};
+    const sys_seconds at = sys_days { date } + hours { f.hour } + minutes { f.minute } + seconds { f.second };
+    return ServerDateTime { at, style };
 }
 
 std::optional<ServerDateTime> ParseIso(std::string_view text)
 {
     Fields f;
     std::size_t pos = 0;
-    if (!ReadNumber(text, pos, 4, 4, f.year) || !Expect(text, pos, '-') || !ReadNumber(text, pos, 1, 2, f.month) ||
-        !Expect(text, pos, '-') || !ReadNumber(text, pos, 1, 2, f.day))
+    if (!ReadNumber(text, pos, 4, 4, f.year) || !Expect(text, pos, '-') || !ReadNumber(text, pos, 1, 2, f.month)
+        || !Expect(text, pos, '-') || !ReadNumber(text, pos, 1, 2, f.day))
         return std::nullopt;
     if (pos < text.size()) {
         if (text[pos] != ' ' && text[pos] != 'T')
@@ -103,8 +104,8 @@ std::optional<ServerDateTime> ParseUs(std::string_view text)
 {
     Fields f;
     std::size_t pos = 0;
-    if (!ReadNumber(text, pos, 1, 2, f.month) || !Expect(text, pos, '/') || !ReadNumber(text, pos, 1, 2, f.day) ||
-        !Expect(text, pos, '/') || !ReadNumber(text, pos, 4, 4, f.year))
+    if (!ReadNumber(text, pos, 1, 2, f.month) || !Expect(text, pos, '/') || !ReadNumber(text, pos, 1, 2, f.day)
+        || !Expect(text, pos, '/') || !ReadNumber(text, pos, 4, 4, f.year))
         return std::nullopt;
     if (pos < text.size()) {
         if (!Expect(text, pos, ' '))
@@ -130,8 +131,8 @@ std::optional<ServerDateTime> ParseServerTime(std::string_view text)
 std::string FormatServerTime(sys_seconds at, DateTimeStyle style)
 {
     const sys_days dayPoint = floor<days>(at);
-    const year_month_day date{dayPoint};
-    const hh_mm_ss<seconds> time{at - dayPoint};
+    const year_month_day date { dayPoint };
+    const hh_mm_ss<seconds> time { at - dayPoint };
     const int y = static_cast<int>(date.year());
     const unsigned mo = static_cast<unsigned>(date.month());
     const unsigned d = static_cast<unsigned>(date.day());
@@ -151,19 +152,19 @@ std::string FormatServerTime(sys_seconds at, DateTimeStyle style)
 sys_seconds LocalWallClock(Clock& clock)
 {
     const std::time_t now = system_clock::to_time_t(clock.Now());
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
-    const year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                              day{static_cast<unsigned>(local.tm_mday)}};
-    return sys_days{date} + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+    const year_month_day date { year { local.tm_year + 1900 }, month { static_cast<unsigned>(local.tm_mon + 1) },
+        day { static_cast<unsigned>(local.tm_mday) } };
+    return sys_days { date } + hours { local.tm_hour } + minutes { local.tm_min } + seconds { local.tm_sec };
 }
 
 std::string AdvanceServerTime(std::string_view serverTime, Clock& clock)
 {
     if (const auto parsed = ParseServerTime(serverTime))
-        return FormatServerTime(parsed->at + seconds{1}, parsed->style);
-    LogLine("service clock: \"" + std::string(serverTime.substr(0, 80)) +
-            "\" is not a date-time; using the local clock");
+        return FormatServerTime(parsed->at + seconds { 1 }, parsed->style);
+    LogLine(
+        "service clock: \"" + std::string(serverTime.substr(0, 80)) + "\" is not a date-time; using the local clock");
     return FormatServerTime(LocalWallClock(clock), DateTimeStyle::Iso);
 }
 

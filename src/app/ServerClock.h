@@ -12,7 +12,7 @@ namespace quillon {
 
 enum class DateTimeStyle {
     Iso, // "2026-12-12 13:05:09"
-    Us,  // "12/12/2026 1:05:09 PM"
+    Us, // "12/12/2026 1:05:09 PM"
 };
 
 struct ServerDateTime {

@@ -28,7 +28,7 @@ bool IsStartUpCommandLine(std::string_view commandLine)
 
 ServiceContext SessionContext(const Session& session)
 {
-    return ServiceContext{session.runtime, session.state.ServiceHost, session.state.InstallationKey, session.store};
+    return ServiceContext { session.runtime, session.state.ServiceHost, session.state.InstallationKey, session.store };
 }
 
 namespace {

@@ -18,7 +18,8 @@ struct ServiceContext;
 
 inline constexpr std::string_view kStartUpArgument = "StartUp";
 inline constexpr std::string_view kUseLoaderMessage = "Please Use QuillonLoader.exe to Start Quillon";
-inline constexpr std::string_view kNoConnectionMessage = "Unable To Connect To The Internet, Please Check Your Connection";
+inline constexpr std::string_view kNoConnectionMessage
+    = "Unable To Connect To The Internet, Please Check Your Connection";
 
 // The command line after the program name, as one text (arguments joined by one blank).
 std::string CommandLineText(int argc, const char* const* argv);
@@ -30,24 +31,24 @@ class MainWindowSteps {
 public:
     virtual ~MainWindowSteps() = default;
     // Start-up.
-    virtual void CentreOnScreen() = 0;                         // step 1
-    virtual void SetUpControls(bool enableAdds) = 0;           // steps 4.1 to 4.6
-    virtual void LoadClipboard(bool fileExists) = 0;           // step 4.8, count label included
-    virtual void ApplyTitleFilterState(bool checked) = 0;      // step 5
-    virtual void LoadCategoryList(bool updateMode) = 0;        // step 8, and the minute refresh
-    virtual void SetManualTitleEditing() = 0;                  // step 9
-    virtual void ApplyAdministratorRights() = 0;               // step 10, administrators only
-    virtual void AllowMultipleSelection() = 0;                 // step 11
-    virtual void LoadAdverts() = 0;                            // step 11 when adverts are on
-    virtual void ShowWindow() = 0;                             // step 12
-    virtual void ClearCategorySelection() = 0;                 // step 13
-    virtual void StartTimers() = 0;                            // step 14
-    virtual std::size_t CategoryRowCount() const = 0;          // step 15
+    virtual void CentreOnScreen() = 0; // step 1
+    virtual void SetUpControls(bool enableAdds) = 0; // steps 4.1 to 4.6
+    virtual void LoadClipboard(bool fileExists) = 0; // step 4.8, count label included
+    virtual void ApplyTitleFilterState(bool checked) = 0; // step 5
+    virtual void LoadCategoryList(bool updateMode) = 0; // step 8, and the minute refresh
+    virtual void SetManualTitleEditing() = 0; // step 9
+    virtual void ApplyAdministratorRights() = 0; // step 10, administrators only
+    virtual void AllowMultipleSelection() = 0; // step 11
+    virtual void LoadAdverts() = 0; // step 11 when adverts are on
+    virtual void ShowWindow() = 0; // step 12
+    virtual void ClearCategorySelection() = 0; // step 13
+    virtual void StartTimers() = 0; // step 14
+    virtual std::size_t CategoryRowCount() const = 0; // step 15
     // Shutdown.
-    virtual void StopUpdateTimer() = 0;                        // step 2
-    virtual void SaveCategorySnapshot() = 0;                   // step 4
-    virtual void SaveClipboard() = 0;                          // step 5
-    virtual void UnloadAdverts() = 0;                          // step 7
+    virtual void StopUpdateTimer() = 0; // step 2
+    virtual void SaveCategorySnapshot() = 0; // step 4
+    virtual void SaveClipboard() = 0; // step 5
+    virtual void UnloadAdverts() = 0; // step 7
 };
 
 // Everything one run of the sequences works with.

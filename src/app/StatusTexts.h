@@ -33,7 +33,11 @@ public:
 // the program-wide StatusBaseText.
 class StatusBarUpdates {
 public:
-    StatusBarUpdates(StatusView& view, std::string& statusBaseText) : view_(view), base_(statusBaseText) {}
+    StatusBarUpdates(StatusView& view, std::string& statusBaseText)
+        : view_(view)
+        , base_(statusBaseText)
+    {
+    }
 
     void BaseRefresh();
     void RecentRefreshStart();

@@ -12,19 +12,19 @@ namespace {
 TEST(StartUpArgument, OnlyTheExactWordPasses)
 {
     const std::pair<std::vector<const char*>, bool> cases[] = {
-        {{"Quillon", "StartUp"}, true},
-        {{"Quillon"}, false},
-        {{"Quillon", "startup"}, false},
-        {{"Quillon", "STARTUP"}, false},
-        {{"Quillon", "StartUp", "x"}, false},
-        {{"Quillon", "StartUp "}, false},
-        {{"Quillon", "", "StartUp"}, false},
+        { { "Quillon", "StartUp" }, true },
+        { { "Quillon" }, false },
+        { { "Quillon", "startup" }, false },
+        { { "Quillon", "STARTUP" }, false },
+        { { "Quillon", "StartUp", "x" }, false },
+        { { "Quillon", "StartUp " }, false },
+        { { "Quillon", "", "StartUp" }, false },
     };
     for (const auto& [argv, passes] : cases) {
         const std::string line = CommandLineText(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(IsStartUpCommandLine(line), passes) << "[" << line << "]";
     }
-    const char* twoArgs[] = {"Quillon", "StartUp", "x"};
+    const char* twoArgs[] = { "Quillon", "StartUp", "x" };
     EXPECT_EQ(CommandLineText(3, twoArgs), "StartUp x");
 }
 
@@ -49,7 +49,7 @@ TEST(SessionFiles, CategorySnapshotIsReadOnce)
     const LocalStore store(dir.path());
     ASSERT_TRUE(store.CreateFolders());
     EXPECT_EQ(TakeCategorySnapshotFile(store), "");
-    ASSERT_TRUE(SaveCategorySnapshotFile(store, {{"a.b.one", "12"}, {"a.b.two", "0"}}));
+    ASSERT_TRUE(SaveCategorySnapshotFile(store, { { "a.b.one", "12" }, { "a.b.two", "0" } }));
     EXPECT_EQ(TakeCategorySnapshotFile(store), "a.b.one\t12\r\na.b.two\t0\r\n");
     EXPECT_FALSE(std::filesystem::exists(store.LastIndexFile()));
 }

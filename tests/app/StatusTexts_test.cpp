@@ -12,15 +12,16 @@ namespace {
 class FakeStatusView final : public StatusView {
 public:
     std::string StatusText() const override { return text; }
-    void ShowStatusText(std::string_view shown) override { text = shown; ++repaints; }
-    void SetDotTimer(DotTimer timer, bool running) override
+    void ShowStatusText(std::string_view shown) override
     {
-        (timer == DotTimer::Dots ? dots : filterDots) = running;
+        text = shown;
+        ++repaints;
     }
+    void SetDotTimer(DotTimer timer, bool running) override { (timer == DotTimer::Dots ? dots : filterDots) = running; }
     std::optional<std::string> SelectedCategoryTotal() const override { return selectedTotal; }
     std::size_t FileRowCount() const override { return rows; }
 
-    std::string text{kDesignStatusText};
+    std::string text { kDesignStatusText };
     int repaints = 0;
     bool dots = false, filterDots = false;
     std::optional<std::string> selectedTotal;
@@ -47,8 +48,8 @@ TEST(StatusTexts, DotsGrowToNineAndStartAgain)
 TEST(StatusTexts, NextDotFrameKeepsTheBusyText)
 {
     EXPECT_EQ(NextDotFrame("  Refreshing Recent Index"), "  Refreshing Recent Index.");
-    EXPECT_EQ(NextDotFrame("  Busy ........"), "  Busy .........");  // 8 dots: still grows
-    EXPECT_EQ(NextDotFrame("  Busy ........."), "  Busy .");         // 9 dots: starts again
+    EXPECT_EQ(NextDotFrame("  Busy ........"), "  Busy ........."); // 8 dots: still grows
+    EXPECT_EQ(NextDotFrame("  Busy ........."), "  Busy ."); // 9 dots: starts again
     EXPECT_EQ(NextDotFrame(""), ".");
 }
 

@@ -19,15 +19,24 @@ struct Kind {
 
 // The kinds with a picture of their own; every other image is a plain page.
 constexpr Kind kKinds[] = {
-    {15, Shape::Page, "PAR2", 0xff6a3fb5},  {16, Shape::Archive, "ZIP", 0xffd9a400},
-    {17, Shape::Archive, "RAR", 0xff8e2c8e}, {18, Shape::Check, "SFV", 0xff2e8b57},
-    {28, Shape::Picture, "BMP", 0xff1f7ab8}, {29, Shape::Picture, "JPG", 0xff1f9fb8},
-    {31, Shape::Music, "FLAC", 0xffb8591f},  {33, Shape::Nzb, "NZB", 0xff1b6ec2},
-    {34, Shape::Text, "NFO", 0xff5a5a5a},    {35, Shape::Page, "DOC", 0xff2b579a},
-    {36, Shape::Music, "MP3", 0xffd2691e},   {37, Shape::Page, "PDF", 0xffc62828},
-    {38, Shape::Help, "CHM", 0xff00796b},    {39, Shape::Page, "DJVU", 0xff6d4c41},
-    {40, Shape::Globe, "HTML", 0xffe65100},  {41, Shape::Film, "AVI", 0xff37474f},
-    {42, Shape::Film, "MKV", 0xff4a148c},    {44, Shape::Folder, "", 0xffe0a526},
+    { 15, Shape::Page, "PAR2", 0xff6a3fb5 },
+    { 16, Shape::Archive, "ZIP", 0xffd9a400 },
+    { 17, Shape::Archive, "RAR", 0xff8e2c8e },
+    { 18, Shape::Check, "SFV", 0xff2e8b57 },
+    { 28, Shape::Picture, "BMP", 0xff1f7ab8 },
+    { 29, Shape::Picture, "JPG", 0xff1f9fb8 },
+    { 31, Shape::Music, "FLAC", 0xffb8591f },
+    { 33, Shape::Nzb, "NZB", 0xff1b6ec2 },
+    { 34, Shape::Text, "NFO", 0xff5a5a5a },
+    { 35, Shape::Page, "DOC", 0xff2b579a },
+    { 36, Shape::Music, "MP3", 0xffd2691e },
+    { 37, Shape::Page, "PDF", 0xffc62828 },
+    { 38, Shape::Help, "CHM", 0xff00796b },
+    { 39, Shape::Page, "DJVU", 0xff6d4c41 },
+    { 40, Shape::Globe, "HTML", 0xffe65100 },
+    { 41, Shape::Film, "AVI", 0xff37474f },
+    { 42, Shape::Film, "MKV", 0xff4a148c },
+    { 44, Shape::Folder, "", 0xffe0a526 },
 };
 
 const Kind* FindKind(int image)
@@ -51,7 +60,7 @@ void DrawPage(QPainter& p, QColor edge)
     p.setBrush(QColor(0xfa, 0xfa, 0xfa));
     p.drawPath(page);
     p.setBrush(QColor(0xdd, 0xdd, 0xdd));
-    p.drawPolygon(QPolygon({QPoint(20, 1), QPoint(20, 8), QPoint(27, 8)}));
+    p.drawPolygon(QPolygon({ QPoint(20, 1), QPoint(20, 8), QPoint(27, 8) }));
 }
 
 void DrawBand(QPainter& p, const char* label, QColor colour)
@@ -79,7 +88,7 @@ void DrawFolder(QPainter& p, QColor colour)
     p.drawRect(QRectF(2, 12, 28, 16));
     // Three lines of posts peeking out of the folder.
     p.setPen(QPen(QColor(0xff, 0xff, 0xff, 200), 1.5));
-    for (int y : {16, 20, 24})
+    for (int y : { 16, 20, 24 })
         p.drawLine(7, y, 25, y);
 }
 
@@ -89,7 +98,7 @@ void DrawPicture(QPainter& p)
     p.setBrush(QColor(0x8e, 0xc9, 0xf0));
     p.drawRect(9, 4, 16, 12);
     p.setBrush(QColor(0x3c, 0x9a, 0x3c));
-    p.drawPolygon(QPolygon({QPoint(9, 16), QPoint(15, 8), QPoint(19, 13), QPoint(21, 10), QPoint(25, 16)}));
+    p.drawPolygon(QPolygon({ QPoint(9, 16), QPoint(15, 8), QPoint(19, 13), QPoint(21, 10), QPoint(25, 16) }));
     p.setBrush(QColor(0xff, 0xd5, 0x4f));
     p.drawEllipse(QPoint(21, 7), 2, 2);
 }
@@ -125,13 +134,13 @@ void DrawDownArrow(QPainter& p, QColor colour)
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawRect(15, 3, 4, 7);
-    p.drawPolygon(QPolygon({QPoint(11, 10), QPoint(23, 10), QPoint(17, 16)}));
+    p.drawPolygon(QPolygon({ QPoint(11, 10), QPoint(23, 10), QPoint(17, 16) }));
 }
 
 void DrawTextLines(QPainter& p)
 {
     p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
-    for (int y : {6, 9, 12, 15})
+    for (int y : { 6, 9, 12, 15 })
         p.drawLine(9, y, y == 15 ? 18 : 24, y);
 }
 
@@ -147,7 +156,7 @@ void DrawZipper(QPainter& p, QColor colour)
 void DrawCheck(QPainter& p, QColor colour)
 {
     p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygon({QPoint(11, 10), QPoint(15, 14), QPoint(23, 5)}));
+    p.drawPolyline(QPolygon({ QPoint(11, 10), QPoint(15, 14), QPoint(23, 5) }));
 }
 
 void DrawGlobe(QPainter& p, QColor colour)
@@ -231,9 +240,9 @@ QPixmap DrawSortPicture(int direction) // 0 none, 1 up, -1 down
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x50, 0x50, 0x50));
     if (direction > 0)
-        p.drawPolygon(QPolygon({QPoint(3, 11), QPoint(13, 11), QPoint(8, 5)}));
+        p.drawPolygon(QPolygon({ QPoint(3, 11), QPoint(13, 11), QPoint(8, 5) }));
     else
-        p.drawPolygon(QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 11)}));
+        p.drawPolygon(QPolygon({ QPoint(3, 5), QPoint(13, 5), QPoint(8, 11) }));
     return pixmap;
 }
 
@@ -258,7 +267,8 @@ QIcon SortIcon(std::string_view key)
     return {};
 }
 
-ImageList::ImageList(QObject* parent) : QObject(parent)
+ImageList::ImageList(QObject* parent)
+    : QObject(parent)
 {
     setObjectName("imglistFiles");
 }

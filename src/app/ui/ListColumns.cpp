@@ -8,8 +8,8 @@ namespace quillon {
 const std::vector<ListColumn>& CategoryColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Group Name", 1.4, Qt::AlignLeft | Qt::AlignVCenter},
-        {"Total", 5, Qt::AlignHCenter | Qt::AlignVCenter},
+        { "Group Name", 1.4, Qt::AlignLeft | Qt::AlignVCenter },
+        { "Total", 5, Qt::AlignHCenter | Qt::AlignVCenter },
     };
     return columns;
 }
@@ -17,16 +17,17 @@ const std::vector<ListColumn>& CategoryColumns()
 const std::vector<ListColumn>& FileColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Nzb Name", 1.5, Qt::AlignLeft | Qt::AlignVCenter},
-        {"Size", 9, Qt::AlignHCenter | Qt::AlignVCenter},
-        {"Age", 12, Qt::AlignHCenter | Qt::AlignVCenter},
-        {"Nfo", 12, Qt::AlignLeft | Qt::AlignVCenter},
+        { "Nzb Name", 1.5, Qt::AlignLeft | Qt::AlignVCenter },
+        { "Size", 9, Qt::AlignHCenter | Qt::AlignVCenter },
+        { "Age", 12, Qt::AlignHCenter | Qt::AlignVCenter },
+        { "Nfo", 12, Qt::AlignLeft | Qt::AlignVCenter },
     };
     return columns;
 }
 
 ColumnsOnlyModel::ColumnsOnlyModel(const std::vector<ListColumn>& columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(columns)
+    : QAbstractTableModel(parent)
+    , columns_(columns)
 {
 }
 

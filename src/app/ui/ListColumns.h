@@ -2,8 +2,8 @@
 // Column headers of the main window's lists: captions, alignments and the share of the list's
 // width each column takes. `ColumnsOnlyModel` gives a list its headers before any rows exist
 // (lvFilesDummy keeps it for good).
-#include <QAbstractTableModel>
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 
 #include <vector>
 
@@ -16,7 +16,7 @@ struct ListColumn {
 };
 
 const std::vector<ListColumn>& CategoryColumns(); // lvCats
-const std::vector<ListColumn>& FileColumns();     // lvFiles, lvFilesDummy
+const std::vector<ListColumn>& FileColumns(); // lvFiles, lvFilesDummy
 
 class ColumnsOnlyModel : public QAbstractTableModel {
     Q_OBJECT

@@ -61,7 +61,7 @@ void FillCategories(frmMain& window, bool updateMode)
         const QList<QTreeWidgetItem*> found = window.lvCats->findItems(name, Qt::MatchFixedString);
         QTreeWidgetItem* row = found.isEmpty() ? nullptr : found.front();
         if (!row) {
-            row = new QTreeWidgetItem(window.lvCats, {name, QString::fromStdString(fields[1])});
+            row = new QTreeWidgetItem(window.lvCats, { name, QString::fromStdString(fields[1]) });
             row->setIcon(0, window.Images().Image(kCategoryImage));
         } else if (Val(fields[1]) != Val(row->text(1).toStdString())) {
             row->setText(1, QString::number(static_cast<std::int64_t>(Val(fields[1]))));
@@ -91,9 +91,8 @@ MainWindowHooks DefaultMainWindowHooks()
     hooks.loadClipboard = [](frmMain& window) { LoadClipboard(window.State().ClipboardLines, window.Store()); };
     hooks.saveClipboard = [](frmMain& window) { SaveClipboard(window.State().ClipboardLines, window.Store()); };
     hooks.loadDownloadWindow = [](frmMain& window) {
-        LoadDownloadWindow(window.Store(), [&window](const std::string& message) {
-            window.Shell().ShowMessage(message, MessageIcon::None);
-        });
+        LoadDownloadWindow(window.Store(),
+            [&window](const std::string& message) { window.Shell().ShowMessage(message, MessageIcon::None); });
     };
     hooks.showTitleFilters = [](frmMain& window) {
         frmTitleFilters filters(window.Store(), &window);

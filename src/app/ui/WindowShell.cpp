@@ -60,12 +60,13 @@ WindowShell::WindowShell()
 MessageAnswer WindowShell::ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons)
 {
     if (autoAnswer_) {
-        std::fprintf(stderr, "Quillon message (%s): %.*s\n", IconName(icon), static_cast<int>(text.size()), text.data());
+        std::fprintf(
+            stderr, "Quillon message (%s): %.*s\n", IconName(icon), static_cast<int>(text.size()), text.data());
         return DefaultAnswer(buttons);
     }
     QMessageBox box(BoxIcon(icon), QString::fromUtf8(kMessageTitle.data(), static_cast<int>(kMessageTitle.size())),
-                    QString::fromUtf8(text.data(), static_cast<int>(text.size())), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+        QString::fromUtf8(text.data(), static_cast<int>(text.size())), QMessageBox::NoButton,
+        QApplication::activeWindow());
     switch (buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -3,7 +3,9 @@
 namespace quillon {
 
 WindowTimer::WindowTimer(const QString& name, int intervalMs, TickSource source, QObject* parent)
-    : QObject(parent), intervalMs_(intervalMs), source_(source)
+    : QObject(parent)
+    , intervalMs_(intervalMs)
+    , source_(source)
 {
     setObjectName(name);
     timer_.setInterval(intervalMs);

@@ -11,7 +11,9 @@
 
 namespace quillon {
 
-frmAdds::frmAdds(frmMain& owner) : QWidget(&owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner)
+frmAdds::frmAdds(frmMain& owner)
+    : QWidget(&owner, Qt::Tool | Qt::FramelessWindowHint)
+    , owner_(owner)
 {
     setObjectName("frmAdds");
     setAccessibleName("Adverts");
@@ -31,7 +33,8 @@ void frmAdds::Load()
     UnpackAdds(owner_.Context());
     const QDir folder(QString::fromStdString(owner_.Store().AddsDir().string()));
     pictures_.clear();
-    for (const QString& name : folder.entryList({"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp"}, QDir::Files, QDir::Name))
+    for (const QString& name :
+        folder.entryList({ "*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp" }, QDir::Files, QDir::Name))
         pictures_ << folder.filePath(name);
     // The generator is never seeded: every run shows the same order.
     static std::mt19937 generator;

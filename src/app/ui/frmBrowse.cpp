@@ -15,7 +15,9 @@
 
 namespace quillon {
 
-frmBrowse::frmBrowse(frmMain& owner) : QDialog(&owner), owner_(owner)
+frmBrowse::frmBrowse(frmMain& owner)
+    : QDialog(&owner)
+    , owner_(owner)
 {
     setObjectName("frmBrowse");
     setWindowTitle("      Select External Nzb Program");
@@ -41,8 +43,8 @@ frmBrowse::frmBrowse(frmMain& owner) : QDialog(&owner), owner_(owner)
 
 void frmBrowse::Choose()
 {
-    const QString program = QFileDialog::getOpenFileName(this, windowTitle().trimmed(), txtProgram->text(),
-                                                         "Executable Files (*.exe);;All Files (*)");
+    const QString program = QFileDialog::getOpenFileName(
+        this, windowTitle().trimmed(), txtProgram->text(), "Executable Files (*.exe);;All Files (*)");
     if (!program.isEmpty())
         txtProgram->setText(program);
 }
@@ -50,7 +52,8 @@ void frmBrowse::Choose()
 void frmBrowse::Save()
 {
     const QString program = txtProgram->text().trimmed();
-    const std::string stored = program.isEmpty() ? std::string() : GetShortPath(QFileInfo(program).absoluteFilePath().toStdString());
+    const std::string stored
+        = program.isEmpty() ? std::string() : GetShortPath(QFileInfo(program).absoluteFilePath().toStdString());
     WriteNzbExternal(owner_.Store().ControlIni(), stored);
     accept();
 }

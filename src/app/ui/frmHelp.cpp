@@ -12,7 +12,9 @@
 
 namespace quillon {
 
-frmHelp::frmHelp(frmMain& owner) : QDialog(&owner), owner_(owner)
+frmHelp::frmHelp(frmMain& owner)
+    : QDialog(&owner)
+    , owner_(owner)
 {
     setObjectName("frmHelp");
     setWindowTitle("Quillon Help");
@@ -26,7 +28,7 @@ frmHelp::frmHelp(frmMain& owner) : QDialog(&owner), owner_(owner)
     txtTopic_->setObjectName("txtTopic");
     txtTopic_->setAccessibleName("Help text");
     txtTopic_->setOpenExternalLinks(true);
-    splitter->setSizes({220, 480});
+    splitter->setSizes({ 220, 480 });
 
     const std::string version = ReadCVersion(owner.Store().ControlIni());
     auto* versionLabel = new QLabel("Client Version : " + QString::fromStdString(version), this);
@@ -56,14 +58,14 @@ void frmHelp::ShowContent(std::string_view reply)
             line.chop(1);
         const int bar = line.indexOf('|');
         if (bar >= 0) {
-            topic = new QTreeWidgetItem(tvTopics_, {line.left(bar).trimmed()});
+            topic = new QTreeWidgetItem(tvTopics_, { line.left(bar).trimmed() });
             topic->setData(0, Qt::UserRole, line.mid(bar + 1));
             continue;
         }
         if (line.trimmed().isEmpty() && !topic)
             continue;
         if (!topic) {
-            topic = new QTreeWidgetItem(tvTopics_, {"Help"});
+            topic = new QTreeWidgetItem(tvTopics_, { "Help" });
             topic->setData(0, Qt::UserRole, QString());
         }
         const QString text = topic->data(0, Qt::UserRole).toString();

@@ -51,16 +51,14 @@ QString Text(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-template <class Control>
-Control* Named(Control* control, const char* name, const QString& accessibleName)
+template <class Control> Control* Named(Control* control, const char* name, const QString& accessibleName)
 {
     control->setObjectName(name);
     control->setAccessibleName(accessibleName);
     return control;
 }
 
-template <class Control>
-Control* Indexed(Control* control, int index)
+template <class Control> Control* Indexed(Control* control, int index)
 {
     control->setProperty("Index", index);
     return control;
@@ -82,17 +80,17 @@ QTreeView* MakeFileList(QWidget* parent, const char* name, const QString& access
 
 } // namespace
 
-frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, ProgramShell& shell,
-                 MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent),
-      state_(state),
-      store_(std::move(store)),
-      runtime_(std::move(runtime)),
-      shell_(shell),
-      hooks_(std::move(options.hooks)),
-      osName_(options.osName.empty() ? OsName(ThisMachineVersion()) : options.osName),
-      session_{state_, store_, runtime_, shell_, *this, osName_},
-      status_(*this, state_.StatusBaseText)
+frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, ProgramShell& shell, MainWindowOptions options,
+    QWidget* parent)
+    : QMainWindow(parent)
+    , state_(state)
+    , store_(std::move(store))
+    , runtime_(std::move(runtime))
+    , shell_(shell)
+    , hooks_(std::move(options.hooks))
+    , osName_(options.osName.empty() ? OsName(ThisMachineVersion()) : options.osName)
+    , session_ { state_, store_, runtime_, shell_, *this, osName_ }
+    , status_(*this, state_.StatusBaseText)
 {
     setObjectName("frmMain");
     setWindowTitle(QString("Quillon - ") + kSiteName);
@@ -133,7 +131,8 @@ void frmMain::BuildMenus()
     mnuExit->setObjectName("mnuExit");
 
     mnuPreferences = Named(menuBar()->addMenu("&Preferences"), "mnuPreferences", "Preferences");
-    const char* prefs[] = {"&Hide Filters", "&Nzb Handler", "&Enable Adds", "&Set Download Path", "&Display Downloads"};
+    const char* prefs[]
+        = { "&Hide Filters", "&Nzb Handler", "&Enable Adds", "&Set Download Path", "&Display Downloads" };
     for (int i = 0; i < 5; ++i) {
         QAction* entry = Indexed(mnuPreferences->addAction(prefs[i]), i);
         entry->setObjectName("mnuprefs");
@@ -163,7 +162,7 @@ void frmMain::BuildMenus()
     mnuReport = mnuSpam->addAction("Report");
     mnuReport->setObjectName("mnuReport");
     mnuNzbClipBoard = Named(mnutmp->addMenu("Nzb Clipboard"), "mnuNzbClipBoard", "Nzb Clipboard");
-    const char* clipboard[] = {"Add To Clipboard", "Show Clipboard", "Clear Clipboard"};
+    const char* clipboard[] = { "Add To Clipboard", "Show Clipboard", "Clear Clipboard" };
     for (int i = 0; i < 3; ++i) {
         QAction* entry = Indexed(mnuNzbClipBoard->addAction(clipboard[i]), i);
         entry->setObjectName("mnuClipboardActions");
@@ -210,7 +209,8 @@ void frmMain::BuildBars()
 
     txtSearch = Named(new QLineEdit(this), "txtSearch", "Search text");
     cmdSearch = Named(new QPushButton("Go", this), "cmdSearch", "Search");
-    lblSearchOption[0] = Indexed(Named(new QRadioButton("Group", this), "lblSearchOption", "Search the chosen group"), 0);
+    lblSearchOption[0]
+        = Indexed(Named(new QRadioButton("Group", this), "lblSearchOption", "Search the chosen group"), 0);
     lblSearchOption[1] = Indexed(Named(new QRadioButton("Global", this), "lblSearchOption", "Search all groups"), 1);
     lblSearchOption[1]->setChecked(true);
     cboPoster = Named(new QComboBox(this), "cboPoster", "Filter by poster");
@@ -331,7 +331,7 @@ void frmMain::LayOut()
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 800});
+    splitter->setSizes({ 300, 800 });
     setCentralWidget(splitter);
 
     StatusBar1->addWidget(picStatusText, 1);
@@ -350,7 +350,7 @@ void frmMain::ConnectEvents()
             hooks_.openDocument(kNntpProviderAddress);
     });
     connect(lvFiles, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mnutmp->popup(lvFiles->viewport()->mapToGlobal(at)); });
+        [this](const QPoint& at) { mnutmp->popup(lvFiles->viewport()->mapToGlobal(at)); });
     connect(chkSubsSample, &QCheckBox::clicked, this, [this](bool on) {
         if (!state_.ControlIniPath.empty())
             WriteTFilterState(state_.ControlIniPath, on ? 1 : 0);
@@ -366,8 +366,8 @@ void frmMain::ConnectEvents()
     };
     tmrAddsPos->onTick = [this] { OnAddsPosTick(); };
 
-    for (QWidget* list : {static_cast<QWidget*>(lvCats), static_cast<QWidget*>(lvFiles),
-                          static_cast<QWidget*>(lvFilesDummy), static_cast<QWidget*>(lblClipboard)})
+    for (QWidget* list : { static_cast<QWidget*>(lvCats), static_cast<QWidget*>(lvFiles),
+             static_cast<QWidget*>(lvFilesDummy), static_cast<QWidget*>(lblClipboard) })
         list->installEventFilter(this);
 }
 
@@ -431,8 +431,10 @@ void frmMain::CreateLetterButtons()
     QPushButton* first = cmdAtoZ[0];
     for (int i = 1; i <= 26; ++i) {
         const QString letter(QChar(64 + i));
-        auto* button = Indexed(Named(new QPushButton(letter, picAtoZ_), "cmdAtoZ", "Titles starting with " + letter), i);
-        button->setFixedWidth(first->width() > 0 && first->minimumWidth() == first->maximumWidth() ? first->width() : 28);
+        auto* button
+            = Indexed(Named(new QPushButton(letter, picAtoZ_), "cmdAtoZ", "Titles starting with " + letter), i);
+        button->setFixedWidth(
+            first->width() > 0 && first->minimumWidth() == first->maximumWidth() ? first->width() : 28);
         button->setEnabled(first->isEnabled());
         letters->insertWidget(i, button);
         button->setVisible(true);
@@ -468,7 +470,7 @@ void frmMain::SetUpWordBarButtons()
     QPushButton* first = cmdUserFilter[0];
     first->setGeometry(0, 0, buttonWidth, picFilterButtonsHolder->height());
     first->setEnabled(false);
-    const char* accessible[] = {"Apply word filter", "Undo word filter", "Edit word filter"};
+    const char* accessible[] = { "Apply word filter", "Undo word filter", "Edit word filter" };
     for (int i = 1; i <= 2; ++i) {
         QPushButton* previous = cmdUserFilter.back();
         auto* button = Indexed(Named(new QPushButton(picFilterButtonsHolder), "cmdUserFilter", accessible[i]), i);

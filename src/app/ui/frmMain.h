@@ -48,15 +48,15 @@ inline constexpr std::string_view kNntpProviderAddress = "http://www.example.com
 // default (MainHooks.cpp); tests replace them to watch the order of events.
 struct MainWindowHooks {
     std::function<void(frmMain&, bool updateMode)> loadCategoryList; // category list fill / refresh
-    std::function<void(frmMain&)> saveCategorySnapshot;              // shutdown
-    std::function<void(frmMain&)> loadClipboard;                     // start-up, when cBoard.txt exists
-    std::function<void(frmMain&)> saveClipboard;                     // shutdown
-    std::function<void(frmMain&)> showTitleFilters;                  // Preferences > Hide Filters
-    std::function<void(frmMain&)> showNzbHandler;                    // Preferences > Nzb Handler
-    std::function<void(frmMain&)> loadDownloadWindow;                // Preferences > Display Downloads
-    std::function<void(frmMain&)> posterFilterTick;                  // tmrPosterFilter
-    std::function<void(frmMain&)> showClipboard;                     // double click on lblClipboard
-    std::function<void(std::string_view address)> openDocument;      // the shell's default action
+    std::function<void(frmMain&)> saveCategorySnapshot; // shutdown
+    std::function<void(frmMain&)> loadClipboard; // start-up, when cBoard.txt exists
+    std::function<void(frmMain&)> saveClipboard; // shutdown
+    std::function<void(frmMain&)> showTitleFilters; // Preferences > Hide Filters
+    std::function<void(frmMain&)> showNzbHandler; // Preferences > Nzb Handler
+    std::function<void(frmMain&)> loadDownloadWindow; // Preferences > Display Downloads
+    std::function<void(frmMain&)> posterFilterTick; // tmrPosterFilter
+    std::function<void(frmMain&)> showClipboard; // double click on lblClipboard
+    std::function<void(std::string_view address)> openDocument; // the shell's default action
 };
 
 MainWindowHooks DefaultMainWindowHooks();
@@ -70,8 +70,8 @@ struct MainWindowOptions {
 class frmMain : public QMainWindow, private MainWindowSteps, private StatusView {
     Q_OBJECT
 public:
-    frmMain(ProgramState& state, LocalStore store, Runtime runtime, ProgramShell& shell,
-            MainWindowOptions options = {}, QWidget* parent = nullptr);
+    frmMain(ProgramState& state, LocalStore store, Runtime runtime, ProgramShell& shell, MainWindowOptions options = {},
+        QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load handler: the start-up sequence. False when the program ends before the window
@@ -103,16 +103,16 @@ public:
     QTreeWidget* lvCats = nullptr;
     QTreeView* lvFiles = nullptr;
     QTreeView* lvFilesDummy = nullptr;
-    std::vector<QPushButton*> cmdAtoZ;                 // 0 "#", 1..26 "A".."Z"
+    std::vector<QPushButton*> cmdAtoZ; // 0 "#", 1..26 "A".."Z"
     QLineEdit* txtSearch = nullptr;
     QPushButton* cmdSearch = nullptr;
-    std::array<QRadioButton*, 2> lblSearchOption{};    // 0 "Group", 1 "Global"
+    std::array<QRadioButton*, 2> lblSearchOption {}; // 0 "Group", 1 "Global"
     QComboBox* cboPoster = nullptr;
     QCheckBox* chkSubsSample = nullptr;
     QCheckBox* chkRange = nullptr;
     QLabel* lblWord = nullptr;
     QWidget* picFilterButtonsHolder = nullptr;
-    std::vector<QPushButton*> cmdUserFilter;           // 0 "Apply", 1 "Undo", 2 "Edit"
+    std::vector<QPushButton*> cmdUserFilter; // 0 "Apply", 1 "Undo", 2 "Edit"
     QStatusBar* StatusBar1 = nullptr;
     QWidget* picStatusText = nullptr;
     QLabel* lblStatusText = nullptr;
@@ -134,7 +134,7 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuPreferences = nullptr;
-    std::array<QAction*, 5> mnuprefs{};
+    std::array<QAction*, 5> mnuprefs {};
     QMenu* mnuNntpProviders = nullptr;
     QAction* mnuNntpProvider = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -146,7 +146,7 @@ public:
     QMenu* mnuSpam = nullptr;
     QAction* mnuReport = nullptr;
     QMenu* mnuNzbClipBoard = nullptr;
-    std::array<QAction*, 3> mnuClipboardActions{};
+    std::array<QAction*, 3> mnuClipboardActions {};
     QMenu* mnuAdmin = nullptr;
     QAction* mnuDelete = nullptr;
     QAction* mnuDeleteAndBanPoster = nullptr;

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTreeView>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -46,12 +46,14 @@ struct Harness {
     explicit Harness(std::string commandLine = "StartUp", std::string extraSettings = "")
     {
         standin = std::make_unique<test::RunningStandin>();
-        standin->server().RouteAny("/vantor/GetCatList.php", [](const standin::Request&) { return standin::Reply{kCategories}; });
+        standin->server().RouteAny(
+            "/vantor/GetCatList.php", [](const standin::Request&) { return standin::Reply { kCategories }; });
         standin->server().RouteAny("/vantor/admin/ServerTime.php",
-                          [](const standin::Request&) { return standin::Reply{"2026-12-12 13:05:09"}; });
-        standin->server().RouteAny("/vantor/Admin/GetAdminStatus.php", [](const standin::Request&) { return standin::Reply{"No"}; });
-        test::WriteBytes(dir / "Control.ini",
-                         "[APPLICATION]\r\nServiceHost=" + standin->Host() + "\r\n" + extraSettings);
+            [](const standin::Request&) { return standin::Reply { "2026-12-12 13:05:09" }; });
+        standin->server().RouteAny(
+            "/vantor/Admin/GetAdminStatus.php", [](const standin::Request&) { return standin::Reply { "No" }; });
+        test::WriteBytes(
+            dir / "Control.ini", "[APPLICATION]\r\nServiceHost=" + standin->Host() + "\r\n" + extraSettings);
         state.CommandLine = std::move(commandLine);
     }
 
@@ -80,8 +82,7 @@ struct Harness {
     std::unique_ptr<frmMain> window;
 };
 
-template <class T>
-T* Child(QObject& parent, const char* name)
+template <class T> T* Child(QObject& parent, const char* name)
 {
     return parent.findChild<T*>(name);
 }
@@ -127,7 +128,7 @@ void FrmMainTest::wrongArgumentEndsBeforeAnything()
     frmMain& window = h.Window();
     QVERIFY(!window.Load());
 
-    QCOMPARE(h.shell.Messages().size(), std::size_t{1});
+    QCOMPARE(h.shell.Messages().size(), std::size_t { 1 });
     QCOMPARE(h.shell.Messages()[0].text, std::string(kUseLoaderMessage));
     QVERIFY(h.shell.Messages()[0].icon == MessageIcon::Information);
     QVERIFY(h.shell.Ended());
@@ -155,26 +156,25 @@ void FrmMainTest::unreachableServiceEnds()
         gone.reset();
         test::WriteBytes(h.dir / "Control.ini", "[APPLICATION]\r\nServiceHost=" + closedHost + "\r\n");
     } else {
-        h.standin->server().RouteAny("/IsAvaliable.php", [text = reply.toStdString()](const standin::Request&) {
-            return standin::Reply{text};
-        });
+        h.standin->server().RouteAny("/IsAvaliable.php",
+            [text = reply.toStdString()](const standin::Request&) { return standin::Reply { text }; });
     }
     // A clipboard from the last run is loaded (and its file taken) before the test.
     test::WriteBytes(h.dir / "cBoard.txt", "1:post|2|3:group\r\n");
     frmMain& window = h.Window();
     QVERIFY(!window.Load());
 
-    QCOMPARE(h.shell.Messages().size(), std::size_t{1});
+    QCOMPARE(h.shell.Messages().size(), std::size_t { 1 });
     QCOMPARE(h.shell.Messages()[0].text, std::string(kNoConnectionMessage));
     QVERIFY(h.shell.Messages()[0].icon == MessageIcon::Critical);
     QVERIFY(h.shell.Ended());
     QVERIFY(!window.isVisible());
-    for (const char* folder : {"Cats", "Cats/Base", "Tmp"})
+    for (const char* folder : { "Cats", "Cats/Base", "Tmp" })
         QVERIFY2(fs::is_directory(h.dir / folder), folder);
     QVERIFY(!fs::exists(h.dir / "Tmp" / "LastIndex"));
     QCOMPARE(test::ReadBytes(h.dir / "cBoard.txt"), std::string("1:post|2|3:group\r\n")); // not rewritten
-    QCOMPARE(h.Reports().size(), std::size_t{0});
-    QCOMPARE(h.Requests("/vantor/GetCatList.php"), std::size_t{0});
+    QCOMPARE(h.Reports().size(), std::size_t { 0 });
+    QCOMPARE(h.Requests("/vantor/GetCatList.php"), std::size_t { 0 });
     QVERIFY(!window.tmrServer->Enabled() && !window.tmrUpdate->Enabled());
 }
 
@@ -186,14 +186,15 @@ void FrmMainTest::fullStartUp()
     QVERIFY(h.shell.Messages().empty());
     QVERIFY(!h.shell.Ended());
 
-    QCOMPARE(h.Reports(), (std::vector<std::string>{"User Os : ", "Get_Group_List", "Form_Load_Complete3 Groups Loaded"}));
+    QCOMPARE(h.Reports(),
+        (std::vector<std::string> { "User Os : ", "Get_Group_List", "Form_Load_Complete3 Groups Loaded" }));
     // The order of all requests: probe, two reports, list, clock, rights, last report.
     std::vector<std::string> paths;
     for (const standin::Request& r : h.standin->server().Log())
         paths.push_back(r.path);
-    QCOMPARE(paths, (std::vector<std::string>{"/IsAvaliable.php", "/debug.php", "/debug.php", "/vantor/GetCatList.php",
-                                              "/vantor/admin/ServerTime.php", "/vantor/Admin/GetAdminStatus.php",
-                                              "/debug.php"}));
+    QCOMPARE(paths,
+        (std::vector<std::string> { "/IsAvaliable.php", "/debug.php", "/debug.php", "/vantor/GetCatList.php",
+            "/vantor/admin/ServerTime.php", "/vantor/Admin/GetAdminStatus.php", "/debug.php" }));
     const standin::Request first = h.standin->server().LogFor("/debug.php").front();
     QCOMPARE(first.Param("mkey"), h.state.InstallationKey);
     QVERIFY(!h.state.InstallationKey.empty());
@@ -223,7 +224,7 @@ void FrmMainTest::fullStartUp()
     QCOMPARE(ReadSetting("APPLICATION", "EnableAdds", h.dir / "Control.ini"), std::string());
     QVERIFY(!window.mnuprefs[2]->isChecked());
     QVERIFY(window.Adverts() == nullptr);
-    for (const char* folder : {"Cats", "Cats/Base", "Tmp"})
+    for (const char* folder : { "Cats", "Cats/Base", "Tmp" })
         QVERIFY2(fs::is_directory(h.dir / folder), folder);
 }
 
@@ -233,10 +234,9 @@ void FrmMainTest::everyControlByName()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
 
-    const char* names[] = {"lvCats", "lvFiles", "lvFilesDummy", "txtSearch", "cmdSearch", "cboPoster", "chkSubsSample",
-                           "chkRange", "lblWord", "picFilterButtonsHolder", "StatusBar1", "picStatusText",
-                           "lblStatusText", "picProgressbar", "ProgressBar1", "picTotalNzbs", "lblTotalNzbs",
-                           "picFreeSpace", "lblClipboard"};
+    const char* names[] = { "lvCats", "lvFiles", "lvFilesDummy", "txtSearch", "cmdSearch", "cboPoster", "chkSubsSample",
+        "chkRange", "lblWord", "picFilterButtonsHolder", "StatusBar1", "picStatusText", "lblStatusText",
+        "picProgressbar", "ProgressBar1", "picTotalNzbs", "lblTotalNzbs", "picFreeSpace", "lblClipboard" };
     for (const char* name : names) {
         auto* control = Child<QWidget>(window, name);
         QVERIFY2(control, name);
@@ -244,9 +244,9 @@ void FrmMainTest::everyControlByName()
     }
     QVERIFY(Child<QObject>(window, "imglistFiles"));
     QCOMPARE(window.Images().Count(), 47);
-    for (int n : {15, 16, 17, 18, 28, 29, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44})
+    for (int n : { 15, 16, 17, 18, 28, 29, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44 })
         QVERIFY2(!window.Images().Image(n).isNull(), qPrintable(QString::number(n)));
-    for (const char* timer : {"tmrServer", "tmrUpdate", "tmrDots", "tmrFilterDots", "tmrPosterFilter", "tmrAddsPos"})
+    for (const char* timer : { "tmrServer", "tmrUpdate", "tmrDots", "tmrFilterDots", "tmrPosterFilter", "tmrAddsPos" })
         QVERIFY2(Child<WindowTimer>(window, timer), timer);
 
     const QList<QPushButton*> letters = window.findChildren<QPushButton*>("cmdAtoZ");
@@ -255,7 +255,8 @@ void FrmMainTest::everyControlByName()
     QCOMPARE(window.cmdAtoZ[1]->text(), QString("A"));
     QCOMPARE(window.cmdAtoZ[26]->text(), QString("Z"));
     for (int i = 1; i <= 26; ++i)
-        QVERIFY(window.cmdAtoZ[static_cast<std::size_t>(i)]->x() > window.cmdAtoZ[static_cast<std::size_t>(i - 1)]->x());
+        QVERIFY(
+            window.cmdAtoZ[static_cast<std::size_t>(i)]->x() > window.cmdAtoZ[static_cast<std::size_t>(i - 1)]->x());
 
     QCOMPARE(window.findChildren<QPushButton*>("cmdUserFilter").size(), 3);
     QCOMPARE(window.cmdUserFilter[0]->text(), QString("Apply"));
@@ -277,9 +278,10 @@ void FrmMainTest::everyControlByName()
     QStringList bar;
     for (QAction* entry : window.menuBar()->actions())
         bar << entry->text();
-    QCOMPARE(bar, (QStringList{"&File", "&Preferences", "&Nntp Providers", "&Help"}));
+    QCOMPARE(bar, (QStringList { "&File", "&Preferences", "&Nntp Providers", "&Help" }));
     QCOMPARE(window.mnuExit->text(), QString("&Exit"));
-    const QStringList prefs{"&Hide Filters", "&Nzb Handler", "&Enable Adds", "&Set Download Path", "&Display Downloads"};
+    const QStringList prefs { "&Hide Filters", "&Nzb Handler", "&Enable Adds", "&Set Download Path",
+        "&Display Downloads" };
     for (int i = 0; i < 5; ++i)
         QCOMPARE(window.mnuprefs[static_cast<std::size_t>(i)]->text(), prefs[i]);
     QVERIFY(!window.mnuprefs[3]->isVisible() && !window.mnuprefs[4]->isVisible());
@@ -290,7 +292,7 @@ void FrmMainTest::everyControlByName()
     QStringList popup;
     for (QAction* entry : window.mnutmp->actions())
         popup << entry->text();
-    QCOMPARE(popup, (QStringList{"View Files", "Nzb Actions", "Spam", "Nzb Clipboard", "Admin"}));
+    QCOMPARE(popup, (QStringList { "View Files", "Nzb Actions", "Spam", "Nzb Clipboard", "Admin" }));
     QVERIFY(!window.mnuNzbClipBoard->menuAction()->isVisible());
     QVERIFY(window.mnuAdmin->menuAction()->isVisible());
     QCOMPARE(window.mnuNzbActions->text(), QString("Download"));
@@ -301,9 +303,9 @@ void FrmMainTest::everyControlByName()
     QStringList admin;
     for (QAction* entry : window.mnuAdmin->actions())
         admin << entry->text();
-    QCOMPARE(admin, (QStringList{"Delete", "Delete And Ban Poster", "Create File Index", "Recreate Base File"}));
-    for (const char* name : {"mnuExit", "mnuNzbViewFiles", "mnuNzbActions", "mnuReport", "mnuDelete",
-                             "mnuDeleteAndBanPoster", "mnuCreateFileIndex", "mnuRecreateBaseFile"})
+    QCOMPARE(admin, (QStringList { "Delete", "Delete And Ban Poster", "Create File Index", "Recreate Base File" }));
+    for (const char* name : { "mnuExit", "mnuNzbViewFiles", "mnuNzbActions", "mnuReport", "mnuDelete",
+             "mnuDeleteAndBanPoster", "mnuCreateFileIndex", "mnuRecreateBaseFile" })
         QVERIFY2(Child<QAction>(window, name), name);
     QCOMPARE(window.findChildren<QAction*>("mnuprefs").size(), 5);
     QCOMPARE(window.findChildren<QAction*>("mnuClipboardActions").size(), 3);
@@ -311,11 +313,11 @@ void FrmMainTest::everyControlByName()
     // Column headers.
     QCOMPARE(window.lvCats->headerItem()->text(0), QString("Group Name"));
     QCOMPARE(window.lvCats->headerItem()->text(1), QString("Total"));
-    for (QTreeView* list : {window.lvFiles, window.lvFilesDummy}) {
+    for (QTreeView* list : { window.lvFiles, window.lvFilesDummy }) {
         QStringList headers;
         for (int c = 0; c < list->model()->columnCount(); ++c)
             headers << list->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"Nzb Name", "Size", "Age", "Nfo"}));
+        QCOMPARE(headers, (QStringList { "Nzb Name", "Size", "Age", "Nfo" }));
     }
     QCOMPARE(window.lvCats->topLevelItem(0)->text(0), QString("a.b.one"));
 }
@@ -351,17 +353,17 @@ void FrmMainTest::refreshOnSixtyFirstTick()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
     const std::string list = "/vantor/GetCatList.php";
-    QCOMPARE(h.Requests(list), std::size_t{1});
+    QCOMPARE(h.Requests(list), std::size_t { 1 });
 
     // A fourth category appears on the service.
     h.standin->server().RouteAny(list, [](const standin::Request&) {
-        return standin::Reply{std::string(kCategories) + "alt.binaries.four|7|x|y|z|4\r\n"};
+        return standin::Reply { std::string(kCategories) + "alt.binaries.four|7|x|y|z|4\r\n" };
     });
     for (int tick = 1; tick <= 60; ++tick)
         window.tmrUpdate->Fire();
-    QCOMPARE(h.Requests(list), std::size_t{1});
+    QCOMPARE(h.Requests(list), std::size_t { 1 });
     window.tmrUpdate->Fire();
-    QCOMPARE(h.Requests(list), std::size_t{2});
+    QCOMPARE(h.Requests(list), std::size_t { 2 });
     QCOMPARE(window.lvCats->topLevelItemCount(), 4);
     QCOMPARE(window.lblTotalNzbs->text(), QString("Total Avaliable Nzbs : 42"));
     QVERIFY(window.tmrUpdate->Enabled());
@@ -372,7 +374,7 @@ void FrmMainTest::refreshOnSixtyFirstTick()
             window.tmrUpdate->Fire();
         window.RefreshCounter().Reset();
     }
-    QCOMPARE(h.Requests(list), std::size_t{2});
+    QCOMPARE(h.Requests(list), std::size_t { 2 });
 }
 
 void FrmMainTest::serverClockTicks()
@@ -391,7 +393,8 @@ void FrmMainTest::serverClockTicks()
 
     // A reply that is no date-time: the local clock takes over and ticks from there.
     Harness odd;
-    odd.standin->server().RouteAny("/vantor/admin/ServerTime.php", [](const standin::Request&) { return standin::Reply{"busy"}; });
+    odd.standin->server().RouteAny(
+        "/vantor/admin/ServerTime.php", [](const standin::Request&) { return standin::Reply { "busy" }; });
     frmMain& second = odd.Window();
     QVERIFY(second.Load());
     QCOMPARE(odd.state.ServerTime, std::string("busy"));
@@ -417,7 +420,7 @@ void FrmMainTest::shutdownStepsInOrder()
         events.push_back("clipboard");
         QVERIFY(fs::exists(h.dir / "Tmp" / "LastIndex"));
         QVERIFY(fs::exists(h.dir / "Tmp" / "post.Nzb")); // temporary files go after the saves
-        QVERIFY(w.Adverts() != nullptr);                 // the panel goes last
+        QVERIFY(w.Adverts() != nullptr); // the panel goes last
         defaults.saveClipboard(w);
     };
     frmMain& window = h.Window(options);
@@ -425,16 +428,17 @@ void FrmMainTest::shutdownStepsInOrder()
     QVERIFY(window.Load());
     QVERIFY(window.Adverts() != nullptr);
     QVERIFY(window.mnuprefs[2]->isChecked());
-    h.state.ClipboardLines = {"1:first|2|3:group", "2:second|2|3:group", ""};
+    h.state.ClipboardLines = { "1:first|2|3:group", "2:second|2|3:group", "" };
     test::WriteBytes(h.dir / "Tmp" / "post.Nzb", "<nzb/>");
     test::WriteBytes(h.dir / "Tmp" / "post.Nfo", "nfo");
     test::WriteBytes(h.dir / "Tmp" / "keep.txt", "x");
 
     window.mnuExit->trigger();
-    QCOMPARE(events, (std::vector<std::string>{"snapshot", "clipboard"}));
+    QCOMPARE(events, (std::vector<std::string> { "snapshot", "clipboard" }));
     QVERIFY(!self->isVisible());
     QCOMPARE(h.Reports().back(), std::string("Unloading"));
-    QCOMPARE(test::ReadBytes(h.dir / "Tmp" / "LastIndex"), std::string("a.b.one\t10\r\na.b.two\t20\r\na.b.three\t5\r\n"));
+    QCOMPARE(
+        test::ReadBytes(h.dir / "Tmp" / "LastIndex"), std::string("a.b.one\t10\r\na.b.two\t20\r\na.b.three\t5\r\n"));
     QCOMPARE(test::ReadBytes(h.dir / "cBoard.txt"), std::string("1:first|2|3:group\r\n2:second|2|3:group\r\n"));
     QVERIFY(!fs::exists(h.dir / "Tmp" / "post.Nzb"));
     QVERIFY(!fs::exists(h.dir / "Tmp" / "post.Nfo"));
@@ -443,7 +447,7 @@ void FrmMainTest::shutdownStepsInOrder()
 
     // A second close does not run the steps again.
     window.close();
-    QCOMPARE(events.size(), std::size_t{2});
+    QCOMPARE(events.size(), std::size_t { 2 });
 }
 
 void FrmMainTest::dotAnimation()
@@ -475,7 +479,8 @@ void FrmMainTest::dotAnimation()
 void FrmMainTest::progressBar()
 {
     Harness h;
-    h.standin->server().RouteAny("/big.bin", [](const standin::Request&) { return standin::Reply{std::string(50000, 'x')}; });
+    h.standin->server().RouteAny(
+        "/big.bin", [](const standin::Request&) { return standin::Reply { std::string(50000, 'x') }; });
     frmMain& window = h.Window();
     QVERIFY(window.Load());
     std::vector<int> seen;
@@ -483,7 +488,7 @@ void FrmMainTest::progressBar()
     window.RuntimeRef().progress.start(50000);
     QCOMPARE(window.ProgressBar1->maximum(), 50000);
     const std::string body = GetUrlContent(window.RuntimeRef(), "http://" + h.standin->Host() + "/big.bin");
-    QCOMPARE(body.size(), std::size_t{50000});
+    QCOMPARE(body.size(), std::size_t { 50000 });
     QCOMPARE(window.ProgressBar1->value(), 0);
     QVERIFY(seen.size() >= 2);
     QVERIFY(std::find(seen.begin(), seen.end(), 50000) != seen.end());
@@ -498,9 +503,8 @@ void FrmMainTest::administratorShortensLists()
     plain.resize(1000, 700);
 
     Harness admin;
-    admin.standin->server().RouteAny("/vantor/Admin/GetAdminStatus.php", [&admin](const standin::Request& r) {
-        return standin::Reply{r.Param("key") + " admin"};
-    });
+    admin.standin->server().RouteAny("/vantor/Admin/GetAdminStatus.php",
+        [&admin](const standin::Request& r) { return standin::Reply { r.Param("key") + " admin" }; });
     frmMain& rights = admin.Window();
     QVERIFY(rights.Load());
     rights.resize(1000, 700);
@@ -540,7 +544,7 @@ void FrmMainTest::helpAndFilterSwitch()
 {
     Harness h("StartUp", "cVersion=7\r\n");
     h.standin->server().RouteAny("/vantor/Admin/UserGetHelp.php", [](const standin::Request&) {
-        return standin::Reply{"Getting Started|Choose a category.\r\nLetters|The letter buttons.\r\nmore text\r\n"};
+        return standin::Reply { "Getting Started|Choose a category.\r\nLetters|The letter buttons.\r\nmore text\r\n" };
     });
     frmMain& window = h.Window();
     QVERIFY(window.Load());
@@ -570,11 +574,12 @@ void FrmMainTest::installedProgramEndsWithoutWindow_data()
     QTest::addColumn<bool>("serviceThere");
     QTest::addColumn<QString>("message");
     const QString useLoader = "Quillon message (information): Please Use QuillonLoader.exe to Start Quillon";
-    QTest::newRow("no argument") << QStringList{} << true << useLoader;
-    QTest::newRow("startup") << QStringList{"startup"} << true << useLoader;
-    QTest::newRow("StartUp x") << QStringList{"StartUp", "x"} << true << useLoader;
-    QTest::newRow("no service") << QStringList{"StartUp"} << false
-                                << "Quillon message (critical): Unable To Connect To The Internet, Please Check Your Connection";
+    QTest::newRow("no argument") << QStringList {} << true << useLoader;
+    QTest::newRow("startup") << QStringList { "startup" } << true << useLoader;
+    QTest::newRow("StartUp x") << QStringList { "StartUp", "x" } << true << useLoader;
+    QTest::newRow("no service") << QStringList {
+        "StartUp"
+    } << false << "Quillon message (critical): Unable To Connect To The Internet, Please Check Your Connection";
 }
 
 void FrmMainTest::installedProgramEndsWithoutWindow()
@@ -617,7 +622,7 @@ void FrmMainTest::installedProgramEndsWithoutWindow()
     const QString errors = QString::fromUtf8(quillon.readAllStandardError());
     QVERIFY2(errors.contains(message), qPrintable(errors));
     // Folders come after the argument test: only a run with the right argument makes them.
-    QCOMPARE(fs::exists(folder / "Cats"), arguments == QStringList{"StartUp"});
+    QCOMPARE(fs::exists(folder / "Cats"), arguments == QStringList { "StartUp" });
     if (standin)
         QVERIFY(standin->server().LogFor("/debug.php").empty());
 }
