@@ -357,6 +357,8 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     std::optional<std::vector<std::string>> pieces = SafePieces(path);
     if (!pieces) {
         ++failures_; // would land outside the target folder
+        if (owner_.Refused)
+            owner_.Refused(ToBackslashes(path));
         return;
     }
     if (owner_.spaceToUnderScore_)
@@ -375,8 +377,11 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         // Links are never made; one that points out of the target folder counts as a failure.
         const char* target = archive_entry_symlink(entry);
         const std::vector<std::string> folder(pieces->begin(), pieces->end() - 1);
-        if (!target || !LinkStaysInside(useFolders ? folder : std::vector<std::string>{}, target))
+        if (!target || !LinkStaysInside(useFolders ? folder : std::vector<std::string>{}, target)) {
             ++failures_;
+            if (owner_.Refused)
+                owner_.Refused(ToBackslashes(path));
+        }
         return;
     }
     if (type != AE_IFREG && type != 0) {

@@ -39,6 +39,9 @@ public:
     std::function<void(const std::string& fileName, int& response)> OverwritePrompt;
     std::function<void(std::string& password, bool& cancel)> PasswordRequest;
     std::function<void(const std::string& message, int count)> Progress;
+    // An entry that was not written because it would land outside UnzipFolder ("\" between
+    // folders, as listed).
+    std::function<void(const std::string& entryPath)> Refused;
 
     const std::string& ZipFile() const { return zipFile_; }
     // Also forgets every listed entry.

@@ -1,0 +1,100 @@
+#include "cli/Cli.h"
+
+#include "app/LocalStore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+namespace quillon::cli {
+namespace {
+
+using Command = int (*)(Invocation&);
+
+const std::map<std::string, Command>& Commands()
+{
+    static const std::map<std::string, Command> commands = {
+        {"rar-list", CmdRarList},       {"peek-article", CmdPeekArticle}, {"unzip", CmdUnzip},
+        {"format-size", CmdFormatSize}, {"format-age", CmdFormatAge},
+    };
+    return commands;
+}
+
+void PrintUsage(std::ostream& err)
+{
+    err << "usage: quillon-cli [--folder DIR] COMMAND [ARGS]\n"
+           "commands:\n"
+           "  rar-list FILE                       listing of a RAR file\n"
+           "  peek-article FILE                   decode an article body and list its RAR volume\n"
+           "  unzip ZIP DIR                       list and extract a zip archive\n"
+           "  format-size BYTES                   size text of the main list\n"
+           "  format-age POSTSECONDS SERVERTIME   age text of the main list\n";
+}
+
+} // namespace
+
+bool Options::Has(const std::string& name) const
+{
+    return std::any_of(named.begin(), named.end(), [&](const auto& option) { return option.first == name; });
+}
+
+std::string Options::Get(const std::string& name) const
+{
+    for (const auto& [key, value] : named)
+        if (key == name)
+            return value;
+    return {};
+}
+
+bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+                  const std::vector<std::string>& flags, Options& options, std::ostream& err)
+{
+    auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            options.positional.push_back(arg);
+        } else if (listed(valued, arg)) {
+            if (i + 1 >= args.size()) {
+                err << "quillon-cli: " << arg << " needs a value\n";
+                return false;
+            }
+            options.named.emplace_back(arg, args[++i]);
+        } else if (listed(flags, arg)) {
+            options.named.emplace_back(arg, "");
+        } else {
+            err << "quillon-cli: unknown option " << arg << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path folder = ExecutableFolder();
+    if (args.size() >= 2 && args[0] == "--folder") {
+        folder = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        PrintUsage(err);
+        return kUsage;
+    }
+    const auto command = Commands().find(args[0]);
+    if (command == Commands().end()) {
+        err << "quillon-cli: unknown command " << args[0] << "\n";
+        PrintUsage(err);
+        return kUsage;
+    }
+    Invocation call{folder, std::vector<std::string>(args.begin() + 1, args.end()), out, err,
+                    ::isatty(STDERR_FILENO) == 1};
+    return command->second(call);
+}
+
+} // namespace quillon::cli
