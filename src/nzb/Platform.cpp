@@ -1,6 +1,7 @@
 #include "nzb/Platform.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +66,7 @@ long StartProgram(const std::string& program, const std::vector<std::string>& ar
     if (resolved.empty())
         return 0;
     // Everything the child needs is prepared before the fork: after it only calls that are safe
-    // in a forked copy of a threaded program (fork, setsid, execv, write, _exit).
+    // in a forked copy of a threaded program (fork, setsid, close_range, execv, write, _exit).
     std::vector<std::string> argvText;
     argvText.reserve(arguments.size() + 1);
     argvText.push_back(resolved);
@@ -88,6 +89,8 @@ long StartProgram(const std::string& program, const std::vector<std::string>& ar
         const pid_t program_pid = ::fork();
         if (program_pid == 0) {
             ::setsid();
+            // The program must not keep our sockets and files open: all of them close at exec.
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             ::execv(argv[0], argv.data());
             const int error = errno;
             [[maybe_unused]] ssize_t ignored = ::write(execPipe.WriteEnd(), &error, sizeof error);

@@ -7,7 +7,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -197,6 +199,22 @@ TEST_F(ProgramFolder, DownloaderIsStartedFromTheProgramFolder)
     LoadDownloadWindow(store, inform);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(WaitForRecord(record), "0\n");
+}
+
+TEST_F(ProgramFolder, StartedProgramsDoNotInheritOurOpenFiles)
+{
+    const fs::path lister = dir / "lister";
+    fs::create_directories(lister.parent_path());
+    WriteBytes(lister, "#!/bin/sh\nls /proc/$$/fd > '" + record.string() + ".part'\nmv '" + record.string() + ".part' '" +
+                           record.string() + "'\n");
+    ::chmod(lister.c_str(), 0755);
+    const int held = ::open(document.c_str(), O_RDONLY); // inheritable, as a socket would be
+    ASSERT_GE(held, 3);
+    const long pid = platform::StartProgram(lister.string(), {});
+    ::close(held);
+    ASSERT_NE(pid, 0);
+    const std::string open = "\n" + WaitForRecord(record);
+    EXPECT_EQ(open.find("\n" + std::to_string(held) + "\n"), std::string::npos) << open;
 }
 
 TEST(FindProcessWindow, FirstWindowOwnedByTheProcess)
