@@ -8,7 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +88,34 @@ struct Fixture {
     }
 };
 
+// CPU time (user + system) of this process and of its waited-for children, in milliseconds: on
+// a busy machine the wall times follow the load, the CPU times stay comparable.
+double CpuMs()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    }
+    return total;
+}
+
+class CpuCounter {
+public:
+    explicit CpuCounter(benchmark::State& state) : state_(state), start_(CpuMs()) {}
+    ~CpuCounter()
+    {
+        const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+        state_.counters["cpu_ms_all_threads"] = (CpuMs() - start_) / iterations;
+    }
+
+private:
+    benchmark::State& state_;
+    double start_;
+};
+
 Fixture& Data()
 {
     static Fixture fixture;
@@ -94,6 +125,7 @@ Fixture& Data()
 void BM_cUnzip(benchmark::State& state)
 {
     Fixture& data = Data();
+    const CpuCounter cpu(state);
     for (auto _ : state) {
         quillon::cUnzip zip;
         zip.SetZipFile(data.zip.string());
@@ -108,6 +140,7 @@ void BM_cUnzip(benchmark::State& state)
 void BM_ZlibInflate(benchmark::State& state)
 {
     Fixture& data = Data();
+    const CpuCounter cpu(state);
     std::string out(kTextBytes, '\0');
     for (auto _ : state) {
         z_stream stream{};
@@ -128,6 +161,7 @@ void BM_ZlibInflate(benchmark::State& state)
 void BM_UnzipPipe(benchmark::State& state)
 {
     Fixture& data = Data();
+    const CpuCounter cpu(state);
     const std::string command = "unzip -p '" + data.zip.string() + "'";
     std::string buffer(1 << 20, '\0');
     for (auto _ : state) {

@@ -6,19 +6,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace quillon {
 namespace {
 
 constexpr std::size_t kPiece = 4u << 20;
-constexpr std::size_t kPieces = 3; // one being filled, one being written, one spare
 constexpr std::size_t kLocalHeaderSize = 30;
 
 class Mapping {
@@ -55,92 +52,126 @@ private:
     std::size_t size_ = 0;
 };
 
-bool WriteAll(int fd, const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes filled pieces on its own thread, keeping the running CRC.
-class PieceWriter {
+// Keeps the CRC of what the inflater has written so far, on its own thread.
+class CrcFollower {
 public:
-    explicit PieceWriter(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-    ~PieceWriter() { Finish(); }
-
-    // A free piece to fill (waits until the writer has returned one).
-    std::vector<char>* Take()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty(); });
-        std::vector<char>* piece = free_.front();
-        free_.pop_front();
-        return piece;
-    }
-    void Give(std::vector<char>* piece, std::size_t used)
+    explicit CrcFollower(const unsigned char* data) : data_(data), thread_([this] { Run(); }) {}
+    ~CrcFollower() { Finish(); }
+    void Advance(std::size_t ready)
     {
         std::lock_guard lock(mutex_);
-        filled_.push_back({piece, used});
+        ready_ = ready;
         changed_.notify_all();
     }
-    // Waits for every piece; true when all were written.
-    bool Finish()
+    std::uint32_t Finish()
     {
         {
             std::lock_guard lock(mutex_);
-            if (done_)
-                return ok_;
-            done_ = true;
-            changed_.notify_all();
+            if (!done_) {
+                done_ = true;
+                changed_.notify_all();
+            }
         }
-        thread_.join();
-        return ok_;
+        if (thread_.joinable())
+            thread_.join();
+        return static_cast<std::uint32_t>(crc_);
     }
-    std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
 
 private:
     void Run()
     {
+        std::size_t checked = 0;
         for (;;) {
-            std::pair<std::vector<char>*, std::size_t> next;
+            std::size_t ready = 0;
+            bool done = false;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return !filled_.empty() || done_; });
-                if (filled_.empty())
-                    return;
-                next = filled_.front();
-                filled_.pop_front();
+                changed_.wait(lock, [&] { return ready_ > checked || done_; });
+                ready = ready_;
+                done = done_;
             }
-            const char* bytes = next.first->data();
-            crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes), next.second);
-            if (ok_ && !WriteAll(fd_, bytes, next.second))
-                ok_ = false;
-            std::lock_guard lock(mutex_);
-            free_.push_back(next.first);
-            changed_.notify_all();
+            if (ready > checked) {
+                crc_ = crc32_z(crc_, data_ + checked, ready - checked);
+                checked = ready;
+            } else if (done) {
+                return;
+            }
         }
     }
 
-    int fd_;
-    std::array<std::vector<char>, kPieces> pieces_{std::vector<char>(kPiece), std::vector<char>(kPiece),
-                                                   std::vector<char>(kPiece)};
-    std::deque<std::vector<char>*> free_{&pieces_[0], &pieces_[1], &pieces_[2]};
-    std::deque<std::pair<std::vector<char>*, std::size_t>> filled_;
+    const unsigned char* data_;
+    std::size_t ready_ = 0;
+    bool done_ = false;
+    uLong crc_ = crc32(0, nullptr, 0);
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool done_ = false;
-    bool ok_ = true;
-    uLong crc_ = crc32(0, nullptr, 0);
     std::thread thread_;
 };
+
+// The output file mapped for writing, its blocks reserved first so that writing into the
+// mapping cannot fail for want of space.
+class OutputMapping {
+public:
+    OutputMapping(int fd, std::size_t size) : size_(size)
+    {
+        if (size == 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0)
+            return;
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (at != MAP_FAILED)
+            data_ = static_cast<unsigned char*>(at);
+    }
+    ~OutputMapping()
+    {
+        if (data_)
+            ::munmap(data_, size_);
+    }
+    OutputMapping(const OutputMapping&) = delete;
+    OutputMapping& operator=(const OutputMapping&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_;
+};
+
+// Inflates straight into the mapped file; the CRC thread follows a piece behind.
+bool InflateIntoMapping(z_stream& stream, const unsigned char* input, std::uint64_t inputSize, unsigned char* out,
+                        const DeflatedEntry& entry)
+{
+    CrcFollower crc(out);
+    std::uint64_t inputLeft = inputSize;
+    std::size_t produced = 0;
+    const auto size = static_cast<std::size_t>(entry.size);
+    int result = Z_OK;
+    while (result == Z_OK && produced < size) {
+        if (stream.avail_in == 0 && inputLeft > 0) {
+            const auto step = static_cast<uInt>(std::min<std::uint64_t>(inputLeft, 1u << 30));
+            stream.next_in = const_cast<Bytef*>(input);
+            stream.avail_in = step;
+            input += step;
+            inputLeft -= step;
+        }
+        stream.next_out = out + produced;
+        stream.avail_out = static_cast<uInt>(std::min(kPiece, size - produced));
+        const uInt offered = stream.avail_out;
+        result = inflate(&stream, Z_NO_FLUSH);
+        produced += offered - stream.avail_out;
+        if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
+            result = Z_DATA_ERROR; // the data ends before the stream does
+        crc.Advance(produced);
+    }
+    if (result == Z_OK && produced == size) {
+        // The stream must end here: one more byte of output would be too many.
+        unsigned char extra = 0;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (stream.avail_out == 0)
+            result = Z_DATA_ERROR;
+    }
+    const std::uint32_t sum = crc.Finish();
+    return result == Z_STREAM_END && produced == size && sum == entry.crc;
+}
 
 std::uint32_t Le16(const unsigned char* at)
 {
@@ -149,49 +180,32 @@ std::uint32_t Le16(const unsigned char* at)
 
 } // namespace
 
-bool InflateToFile(const std::filesystem::path& archive, const DeflatedEntry& entry, int fd)
+InflateResult InflateToFile(const std::filesystem::path& archive, const DeflatedEntry& entry, int fd)
 {
     const Mapping map(archive);
     if (!map.data() || entry.localOffset + kLocalHeaderSize > map.size())
-        return false;
+        return InflateResult::NotPossible;
     const unsigned char* header = map.data() + entry.localOffset;
     if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4)
-        return false;
+        return InflateResult::Failed;
     const std::uint64_t dataOffset = entry.localOffset + kLocalHeaderSize + Le16(header + 26) + Le16(header + 28);
     if (dataOffset > map.size() || entry.packedSize > map.size() - dataOffset)
-        return false;
+        return InflateResult::Failed;
 
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return false;
+        return InflateResult::NotPossible;
     const unsigned char* input = map.data() + dataOffset;
-    std::uint64_t inputLeft = entry.packedSize;
-    std::uint64_t produced = 0;
-    int result = Z_OK;
-    PieceWriter writer(fd);
-    while (result == Z_OK) {
-        std::vector<char>* piece = writer.Take();
-        stream.next_out = reinterpret_cast<Bytef*>(piece->data());
-        stream.avail_out = static_cast<uInt>(piece->size());
-        while (stream.avail_out > 0 && result == Z_OK) {
-            if (stream.avail_in == 0 && inputLeft > 0) {
-                const auto step = static_cast<uInt>(std::min<std::uint64_t>(inputLeft, 1u << 30));
-                stream.next_in = const_cast<Bytef*>(input);
-                stream.avail_in = step;
-                input += step;
-                inputLeft -= step;
-            }
-            result = inflate(&stream, Z_NO_FLUSH);
-            if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
-                result = Z_DATA_ERROR; // the data ends before the stream does
+    if (entry.size <= SIZE_MAX) {
+        const OutputMapping out(fd, static_cast<std::size_t>(entry.size));
+        if (out.data()) {
+            const bool ok = InflateIntoMapping(stream, input, entry.packedSize, out.data(), entry);
+            inflateEnd(&stream);
+            return ok ? InflateResult::Done : InflateResult::Failed;
         }
-        const std::size_t used = piece->size() - stream.avail_out;
-        produced += used;
-        writer.Give(piece, used);
     }
     inflateEnd(&stream);
-    const bool written = writer.Finish();
-    return result == Z_STREAM_END && written && produced == entry.size && writer.Crc() == entry.crc;
+    return InflateResult::NotPossible;
 }
 
 } // namespace quillon

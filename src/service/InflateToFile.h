@@ -1,10 +1,9 @@
 #pragma once
 // The fast way out for the common entry: deflated, not encrypted. Inflates straight from the
-// mapped archive and hands each filled piece to a second thread that checks the CRC and writes
-// it, so inflating never waits for the disk.
+// mapped archive into the mapped output file while a second thread follows with the CRC, so the
+// bytes are neither copied nor read twice by the inflater.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 
 namespace quillon {
 
@@ -15,8 +14,13 @@ struct DeflatedEntry {
     std::uint32_t crc = 0;
 };
 
-// Inflates the entry of `archive` into the open descriptor `fd`. True when the data inflated to
-// exactly `size` bytes with the recorded CRC and everything was written.
-bool InflateToFile(const std::filesystem::path& archive, const DeflatedEntry& entry, int fd);
+enum class InflateResult {
+    Done,        // exactly `size` bytes with the recorded CRC are in the file
+    Failed,      // damaged data or a wrong CRC
+    NotPossible, // the files could not be mapped; nothing was inflated (the file may have grown)
+};
+
+// Inflates the entry of `archive` into the empty file open as `fd`.
+InflateResult InflateToFile(const std::filesystem::path& archive, const DeflatedEntry& entry, int fd);
 
 } // namespace quillon

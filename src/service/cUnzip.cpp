@@ -411,12 +411,18 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         owner_.Progress(ToBackslashes(path), 1);
 
     const fs::path part = target.string() + PartSuffix();
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         ++failures_;
         return;
     }
-    bool ok = FastPathFits(a, entry) ? InflateToFile(owner_.zipFile_, DeflatedOf(*Central(a)), fd) : CopyData(a, fd);
+    InflateResult fast = InflateResult::NotPossible;
+    if (FastPathFits(a, entry)) {
+        fast = InflateToFile(owner_.zipFile_, DeflatedOf(*Central(a)), fd);
+        if (fast == InflateResult::NotPossible && ::ftruncate(fd, 0) != 0)
+            fast = InflateResult::Failed;
+    }
+    bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd) : fast == InflateResult::Done;
     if (ok && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = {{archive_entry_mtime(entry), 0}, {archive_entry_mtime(entry), 0}};
         ::futimens(fd, times);
@@ -480,7 +486,7 @@ bool UnzipRun::CopyData(archive* a, int fd)
         const int r = archive_read_data_block(a, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             return true;
-        if (r < ARCHIVE_WARN) {
+        if (r != ARCHIVE_OK) { // a bad CRC comes as a warning
             fatal_ = r == ARCHIVE_FATAL;
             return false;
         }
@@ -510,7 +516,7 @@ bool UnzipRun::Drain(archive* a)
         const int r = archive_read_data_block(a, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             return true;
-        if (r < ARCHIVE_WARN) {
+        if (r != ARCHIVE_OK) { // a bad CRC comes as a warning
             fatal_ = r == ARCHIVE_FATAL;
             return false;
         }

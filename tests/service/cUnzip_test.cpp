@@ -321,12 +321,9 @@ std::string LargeText()
     return text;
 }
 
-TEST_F(cUnzipTest, LargeDeflatedEntryComesOutWholeAndDamageIsCaught)
+TEST_F(cUnzipTest, LargeEntriesComeOutWholeAndDamageIsCaught)
 {
     const std::string text = LargeText();
-    standin::ZipWriter writer;
-    writer.Add("big.txt", text, 6);
-    const std::string good = writer.Finish();
     const fs::path archive = out_ / "big.zip";
     const fs::path target = out_ / "x";
     fs::create_directory(target);
@@ -341,22 +338,27 @@ TEST_F(cUnzipTest, LargeDeflatedEntryComesOutWholeAndDamageIsCaught)
         {"byte changed in the data", [](std::string& z) { z[z.size() / 2] ^= 0x55; }, false},
         {"recorded CRC wrong", [](std::string& z) { z[14] ^= 1; z[z.find("PK\x01\x02") + 16] ^= 1; }, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string bytes = good;
-        c.damage(bytes);
-        test::WriteBytes(archive, bytes);
-        fs::remove(target / "big.txt");
-        cUnzip zip = Extractor("unused");
-        zip.SetZipFile(archive.string());
-        zip.SetUnzipFolder(target.string());
-        EXPECT_EQ(zip.Unzip(), !c.ok);
-        if (c.ok) {
-            EXPECT_TRUE(Read(target / "big.txt") == text);
-        } else {
-            EXPECT_FALSE(fs::exists(target / "big.txt")) << "a damaged entry leaves no file";
+    for (const int level : {6, 0}) { // deflated and stored entries take different roads
+        standin::ZipWriter writer;
+        writer.Add("big.txt", text, level);
+        const std::string good = writer.Finish();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (level ? " (deflated)" : " (stored)"));
+            std::string bytes = good;
+            c.damage(bytes);
+            test::WriteBytes(archive, bytes);
+            fs::remove(target / "big.txt");
+            cUnzip zip = Extractor("unused");
+            zip.SetZipFile(archive.string());
+            zip.SetUnzipFolder(target.string());
+            EXPECT_EQ(zip.Unzip(), !c.ok);
+            if (c.ok) {
+                EXPECT_TRUE(Read(target / "big.txt") == text);
+            } else {
+                EXPECT_FALSE(fs::exists(target / "big.txt")) << "a damaged entry leaves no file";
+            }
+            EXPECT_EQ(FilesUnder(target).size(), c.ok ? 1u : 0u) << "and no piece of one";
         }
-        EXPECT_EQ(FilesUnder(target).size(), c.ok ? 1u : 0u) << "and no piece of one";
     }
 }
 
