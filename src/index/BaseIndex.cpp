@@ -13,7 +13,7 @@ namespace {
 
 std::size_t Find(std::string_view text, std::string_view part, std::size_t from = 0)
 {
-    if (from > text.size())
+    if (from > text.size() || part.size() > text.size() - from)
         return std::string_view::npos;
     const void* hit = ::memmem(text.data() + from, text.size() - from, part.data(), part.size());
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;

@@ -53,6 +53,8 @@ LetterSet CategoryLoader::BaseLettersOf(std::string_view localNameProper)
 bool CategoryLoader::Fill(std::uint64_t load, SharedText data, std::string_view remoteName,
                           std::string_view localNameProper, const std::optional<std::string>& posterFilter)
 {
+    if (serverSeconds)
+        p_.files.SetServerSeconds(serverSeconds());
     FillOptions options;
     if (titleFilter)
         options.titleFilter = titleFilter();
@@ -146,13 +148,22 @@ bool CategoryLoader::ShowLetter(int index, std::string_view searchResults)
     const std::function<bool()> pump = [this, load] { return Pump(load); };
     if (!searchShown) {
         const std::string proper = cat ? cat->LocalNameProper : std::string();
-        const MappedFile base(BaseTextPath(p_.store, proper));
+        // The section and the local list are copied out before events run: a load started
+        // meanwhile may unpack a new base file over the one read here.
+        std::string section;
+        {
+            const MappedFile base(BaseTextPath(p_.store, proper));
+            section = std::string(LetterSection(base.Bytes(), letter));
+        }
         if (!Pump(load))
             return false;
-        const std::string_view section = LetterSection(base.Bytes(), letter);
-        const MappedFile localList(LocalListPath(p_.store, proper));
+        std::string localList;
+        {
+            const MappedFile file(LocalListPath(p_.store, proper));
+            localList = std::string(file.Bytes());
+        }
         const SharedText latest = cat ? cat->LatestData : SharedText();
-        data = BuildLetterData(section, latest.view(), localList.Bytes(), letter, pump, letterPumpEvery);
+        data = BuildLetterData(section, latest.view(), localList, letter, pump, letterPumpEvery);
     } else {
         data = BuildLetterData(std::string_view(), searchResults, letter, pump, letterPumpEvery);
     }

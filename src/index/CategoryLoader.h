@@ -77,6 +77,9 @@ public:
     // The title filter for the next fill (IsTitleFiltered while chkSubsSample is checked, empty
     // otherwise); asked at the start of every fill.
     std::function<std::function<bool(std::string_view)>()> titleFilter;
+    // The service clock (ServerTime read as seconds since 1970) for the "Age" texts and sorts;
+    // asked at the start of every fill.
+    std::function<long long()> serverSeconds;
     // Lines between pending-event points inside a fill and a letter build.
     std::size_t fillPumpEvery = 1024;
     std::size_t letterPumpEvery = 256;
