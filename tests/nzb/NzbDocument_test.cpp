@@ -105,7 +105,7 @@ TEST(GetNzbData, ReadsRealNzbFiles)
     };
     const Case cases[] = {
         {"big_buck_bunny.nzb", 5, "Big Buck Bunny - S01E01.mkv.par2"},
-        {"spec_example.nzb", 1, "abc-mr2a.r01"},
+        {"newzbin_example.nzb", 1, "abc-mr2a.r01"},
         {"malformed_segments.nzb", 2, ""},
     };
     for (const Case& c : cases) {

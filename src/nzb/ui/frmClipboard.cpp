@@ -16,12 +16,12 @@ namespace {
 enum Column { kName = 0, kSize = 1, kAge = 2, kNfo = 3 };
 constexpr int kRecordRole = Qt::UserRole + 1;
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* caption;
     double widthDivisor;
     Qt::Alignment alignment;
 };
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"Nzb Name", 1.5, Qt::AlignLeft | Qt::AlignVCenter},
     {"Size", 9, Qt::AlignCenter},
     {"Age", 12, Qt::AlignCenter},
@@ -102,7 +102,7 @@ const clsNzbListItems& frmClipboard::Record(int row) const
 void frmClipboard::SetUpColumns()
 {
     QStringList captions;
-    for (const ColumnSpec& column : kColumns)
+    for (const ColumnLayout& column : kColumns)
         captions << column.caption;
     lvClipboard->setHeaderLabels(captions);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
