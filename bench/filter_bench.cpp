@@ -27,12 +27,70 @@ constexpr int kBaseLines = 1'000'000;
 constexpr int kUpdateLines = 100'000;
 
 const char* const kWords[] = {
-    "Movie", "Show", "Series", "Season", "Complete", "Collection", "HDTV", "x264", "XviD", "DVDRip", "BluRay",
-    "1080p", "720p", "German", "French", "Dubbed", "Subs", "Sample", "Music", "Album", "FLAC", "MP3", "Live",
-    "Concert", "Documentary", "Nature", "History", "Science", "Space", "Ocean", "Mountain", "River", "City",
-    "Night", "Day", "Red", "Blue", "Green", "Black", "White", "Golden", "Silver", "Return", "Rise", "Fall",
-    "Story", "Legend", "Chronicles", "Edition", "Remastered", "Extended", "Directors", "Cut", "Part", "Vol",
-    "Matrix", "Reloaded", "Revolutions", "Journey", "Voyage", "Empire", "Kingdom", "Shadow", "Light",
+    "Movie",
+    "Show",
+    "Series",
+    "Season",
+    "Complete",
+    "Collection",
+    "HDTV",
+    "x264",
+    "XviD",
+    "DVDRip",
+    "BluRay",
+    "1080p",
+    "720p",
+    "German",
+    "French",
+    "Dubbed",
+    "Subs",
+    "Sample",
+    "Music",
+    "Album",
+    "FLAC",
+    "MP3",
+    "Live",
+    "Concert",
+    "Documentary",
+    "Nature",
+    "History",
+    "Science",
+    "Space",
+    "Ocean",
+    "Mountain",
+    "River",
+    "City",
+    "Night",
+    "Day",
+    "Red",
+    "Blue",
+    "Green",
+    "Black",
+    "White",
+    "Golden",
+    "Silver",
+    "Return",
+    "Rise",
+    "Fall",
+    "Story",
+    "Legend",
+    "Chronicles",
+    "Edition",
+    "Remastered",
+    "Extended",
+    "Directors",
+    "Cut",
+    "Part",
+    "Vol",
+    "Matrix",
+    "Reloaded",
+    "Revolutions",
+    "Journey",
+    "Voyage",
+    "Empire",
+    "Kingdom",
+    "Shadow",
+    "Light",
 };
 
 class Corpus {
@@ -69,11 +127,11 @@ private:
         };
         auto line = [&](int id, std::string& titleOut) {
             titleOut = title();
-            return std::to_string(id) + ":" + titleOut + ":|" + std::to_string(100000 + random() % 900000000) +
-                   "|0|" + std::to_string(1300000000 + random() % 100000000) + "|" + std::to_string(id * 7 + 3) +
-                   "|/storage/" + std::to_string(2000 + random() % 24) + "/alt.binaries.bench/" +
-                   std::to_string(random()) + std::to_string(random()) + ".nzb.gz|poster" +
-                   std::to_string(random() % 5000) + "@example.invalid (Poster Name)|x|y||1";
+            return std::to_string(id) + ":" + titleOut + ":|" + std::to_string(100000 + random() % 900000000) + "|0|"
+                + std::to_string(1300000000 + random() % 100000000) + "|" + std::to_string(id * 7 + 3) + "|/storage/"
+                + std::to_string(2000 + random() % 24) + "/alt.binaries.bench/" + std::to_string(random())
+                + std::to_string(random()) + ".nzb.gz|poster" + std::to_string(random() % 5000)
+                + "@example.invalid (Poster Name)|x|y||1";
         };
         std::string t;
         for (int i = 0; i < kBaseLines; ++i) {
@@ -91,9 +149,9 @@ private:
             titles.emplace_back(titlesText.data() + start, end - start);
             start = end + 1;
         }
-        const char* const filters[] = {"sample", "german", "french", "dubbed", "subs", "xxx", "cam", "telesync",
-                                       "korean", "spanish", "italian", "r5", "workprint", "screener", "hdcam",
-                                       "trailer", "repack", "proper", "nordic", "retail"};
+        const char* const filters[] = { "sample", "german", "french", "dubbed", "subs", "xxx", "cam", "telesync",
+            "korean", "spanish", "italian", "r5", "workprint", "screener", "hdcam", "trailer", "repack", "proper",
+            "nordic", "retail" };
         for (const char* filter : filters)
             filterText += std::string(filter) + "\r\n";
         Write(dir / "Cats" / "Base" / "alt.bench.txt", baseText);
@@ -116,9 +174,10 @@ private:
 
 double ChildrenCpuMs()
 {
-    rusage usage{};
+    rusage usage {};
     ::getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Runs a command, its output to a file (so a tool cannot stop early because nobody reads it).
@@ -137,7 +196,7 @@ void RunCommand(benchmark::State& state, const std::string& command)
     state.counters["tool_cpu_ms"] = (ChildrenCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
-const char* const kTerms[] = {"matrix reloaded", "720p", "no such title text"};
+const char* const kTerms[] = { "matrix reloaded", "720p", "no such title text" };
 
 void BM_LocalSearch(benchmark::State& state)
 {
@@ -157,8 +216,9 @@ void BM_RipgrepLocal(benchmark::State& state)
 {
     Corpus& corpus = Corpus::Get();
     const std::string term = kTerms[state.range(0)];
-    RunCommand(state, "rg -ic '" + term + "' " + (corpus.dir / "Cats" / "Base" / "alt.bench.txt").string() + " " +
-                          (corpus.dir / "update.txt").string());
+    RunCommand(state,
+        "rg -ic '" + term + "' " + (corpus.dir / "Cats" / "Base" / "alt.bench.txt").string() + " "
+            + (corpus.dir / "update.txt").string());
     state.SetLabel("\"" + term + "\"");
 }
 

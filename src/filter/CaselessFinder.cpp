@@ -8,7 +8,10 @@
 namespace quillon {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Letters and digits stand for themselves; every other byte is written as \x{hh}, so no byte
 // of the needle has a pattern meaning.
@@ -41,7 +44,8 @@ struct CaselessFinder::Engine {
     }
 };
 
-CaselessFinder::CaselessFinder(std::string_view needle) : needle_(needle)
+CaselessFinder::CaselessFinder(std::string_view needle)
+    : needle_(needle)
 {
     for (char& c : needle_)
         c = FoldAscii(c);
@@ -52,7 +56,7 @@ CaselessFinder::CaselessFinder(std::string_view needle) : needle_(needle)
     PCRE2_SIZE errorOffset = 0;
     auto engine = std::make_unique<Engine>();
     engine->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_CASELESS,
-                                 &errorCode, &errorOffset, nullptr);
+        &errorCode, &errorOffset, nullptr);
     if (!engine->code)
         return; // the plain search below stands in
     pcre2_jit_compile(engine->code, PCRE2_JIT_COMPLETE);
@@ -71,8 +75,8 @@ std::size_t CaselessFinder::Find(std::string_view haystack, std::size_t from) co
         return from;
     if (!engine_)
         return FindPlain(haystack, from);
-    const int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(haystack.data()), haystack.size(), from,
-                               0, engine_->matchData, nullptr);
+    const int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(haystack.data()), haystack.size(), from, 0,
+        engine_->matchData, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH)
         return std::string_view::npos;
     if (rc < 0)

@@ -3,7 +3,10 @@
 namespace quillon {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Field `index` of `text` split at `separator`; "" past the last field.
 std::string_view Field(std::string_view text, char separator, std::size_t index)
@@ -45,16 +48,16 @@ std::string PosterOfLine(std::string_view line)
 }
 
 PosterFilterFill PosterFilterSource(bool searchResultsShown, std::string_view searchResults,
-                                    std::string_view latestData, std::string_view baseText,
-                                    std::string_view remoteName, std::string_view localNameProper)
+    std::string_view latestData, std::string_view baseText, std::string_view remoteName,
+    std::string_view localNameProper)
 {
     if (searchResultsShown)
-        return {std::string(searchResults), "", ""};
+        return { std::string(searchResults), "", "" };
     std::string lines;
     lines.reserve(latestData.size() + baseText.size());
     lines += latestData;
     lines += baseText;
-    return {std::move(lines), std::string(remoteName), std::string(localNameProper)};
+    return { std::move(lines), std::string(remoteName), std::string(localNameProper) };
 }
 
 std::string LinesOfPoster(std::string_view lines, std::string_view chosen)

@@ -9,7 +9,10 @@ namespace quillon {
 inline constexpr int kPosterFilterDelayMs = 100;
 
 // Entry 0 (" Filter By Poster") does nothing; any other entry starts the one-shot timer.
-inline bool PosterChoiceStartsTimer(int chosenIndex) { return chosenIndex > 0; }
+inline bool PosterChoiceStartsTimer(int chosenIndex)
+{
+    return chosenIndex > 0;
+}
 
 // A post belongs to the chosen poster when its poster field equals the combo's text, letter
 // case aside (whole names only, no substring).
@@ -20,7 +23,7 @@ std::string PosterOfLine(std::string_view line);
 
 // What a poster filter run fills the list from, and with which names.
 struct PosterFilterFill {
-    std::string lines;     // index lines separated by CR LF
+    std::string lines; // index lines separated by CR LF
     std::string groupName; // the category's RemoteName, "" after a search
     std::string localName; // the category's LocalNameProper, "" after a search
 };
@@ -28,8 +31,8 @@ struct PosterFilterFill {
 // The last search's results while they are shown; else the category's update text followed
 // directly by its base file's text.
 PosterFilterFill PosterFilterSource(bool searchResultsShown, std::string_view searchResults,
-                                    std::string_view latestData, std::string_view baseText,
-                                    std::string_view remoteName, std::string_view localNameProper);
+    std::string_view latestData, std::string_view baseText, std::string_view remoteName,
+    std::string_view localNameProper);
 
 // The lines of `lines` (split at CR LF) whose poster is `chosen`, each followed by CR LF, in
 // order. The list filler applies the same rule while it fills; this is the rule on its own.

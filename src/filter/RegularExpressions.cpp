@@ -40,9 +40,9 @@ constexpr std::size_t kMaxCachedPatterns = 256;
 class PatternCache {
 public:
     PatternCache()
-        : compileContext_(pcre2_compile_context_create(nullptr)),
-          matchContext_(pcre2_match_context_create(nullptr)),
-          jitStack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr))
+        : compileContext_(pcre2_compile_context_create(nullptr))
+        , matchContext_(pcre2_match_context_create(nullptr))
+        , jitStack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr))
     {
         if (compileContext_)
             pcre2_set_newline(compileContext_.get(), PCRE2_NEWLINE_LF);
@@ -76,7 +76,7 @@ private:
         PCRE2_SIZE errorOffset = 0;
         CompiledPattern compiled;
         compiled.code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                                          &errorCode, &errorOffset, compileContext_.get()));
+            &errorCode, &errorOffset, compileContext_.get()));
         if (!compiled.code)
             return compiled;
         // Without JIT the interpreter runs the same pattern; nothing to report.
@@ -101,8 +101,14 @@ PatternCache& Cache()
     return cache;
 }
 
-bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -113,7 +119,7 @@ std::string RegexLastMatch(std::string_view pattern, std::string_view text, bool
     if (!compiled.code)
         return "";
 
-    static const char kEmpty[1] = {0};
+    static const char kEmpty[1] = { 0 };
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? kEmpty : text.data());
     const PCRE2_SIZE length = text.size();
 
@@ -122,8 +128,8 @@ std::string RegexLastMatch(std::string_view pattern, std::string_view text, bool
     std::string_view last;
     PCRE2_SIZE offset = 0;
     while (offset <= length) {
-        const int rc = pcre2_match(compiled.code.get(), subject, length, offset, 0, compiled.matchData.get(),
-                                   cache.MatchContext());
+        const int rc = pcre2_match(
+            compiled.code.get(), subject, length, offset, 0, compiled.matchData.get(), cache.MatchContext());
         if (rc == PCRE2_ERROR_NOMATCH)
             break;
         if (rc < 0)

@@ -18,14 +18,20 @@ enum class SearchOption { Group = 0, Global = 1 };
 inline constexpr int kEnterKey = 13;
 
 // cmdSearch is enabled while the box holds at least 3 characters.
-inline bool SearchButtonEnabled(std::size_t characters) { return characters >= 3; }
+inline bool SearchButtonEnabled(std::size_t characters)
+{
+    return characters >= 3;
+}
 // Releasing Enter in the box runs the search when the button is enabled.
-inline bool KeyRunsSearch(int keyCode, bool buttonEnabled) { return keyCode == kEnterKey && buttonEnabled; }
+inline bool KeyRunsSearch(int keyCode, bool buttonEnabled)
+{
+    return keyCode == kEnterKey && buttonEnabled;
+}
 
 // The texts the search keeps between runs.
 struct SearchTags {
     std::string lastTerm; // lblSearchOption(1).Tag: the last term, for "Global" to bring back
-    std::string results;  // cmdSearch.Tag: the last result text, for the letters and posters
+    std::string results; // cmdSearch.Tag: the last result text, for the letters and posters
 };
 
 // Choosing "Global": the term to put back into the box (then cmdSearch is enabled), if any;

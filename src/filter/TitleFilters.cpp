@@ -27,7 +27,7 @@ std::vector<std::string> SplitAtCrLf(std::string_view text)
 // Letter case is folded for A-Z only: the bytes are not decoded.
 constexpr std::array<unsigned char, 256> MakeFoldTable()
 {
-    std::array<unsigned char, 256> table{};
+    std::array<unsigned char, 256> table {};
     for (int i = 0; i < 256; ++i)
         table[i] = static_cast<unsigned char>((i >= 'A' && i <= 'Z') ? i - 'A' + 'a' : i);
     return table;
@@ -88,8 +88,8 @@ namespace {
 // How common a byte is in titles, roughly (English letter frequencies; blanks and dots most).
 int Commonness(unsigned char c)
 {
-    static constexpr int kLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
-                                         67, 75, 19, 1,  60, 63, 91, 28, 10, 24, 2, 20, 1};
+    static constexpr int kLetters[26]
+        = { 82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24, 67, 75, 19, 1, 60, 63, 91, 28, 10, 24, 2, 20, 1 };
     if (c >= 'a' && c <= 'z')
         return kLetters[c - 'a'];
     if (c == ' ' || c == '.')
@@ -110,7 +110,7 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
 {
     struct Anchor {
         unsigned first, second; // folded
-        int third;              // folded, or -1: any byte (a 2-byte filter)
+        int third; // folded, or -1: any byte (a 2-byte filter)
     };
     std::vector<Anchor> anchors;
     for (std::string& filter : FiltersForMatching(titleFilterText)) {
@@ -140,13 +140,12 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
         for (std::size_t p = 1; p + width <= filter.size(); ++p)
             if (score(p) < score(anchor))
                 anchor = p;
-        anchors.push_back({bytes[anchor], bytes[anchor + 1], width == 3 ? bytes[anchor + 2] : -1});
-        byPair_.push_back({FoldedKey(bytes + anchor),
-                           Anchored{static_cast<std::uint32_t>(filters_.size()), static_cast<std::uint32_t>(anchor)}});
+        anchors.push_back({ bytes[anchor], bytes[anchor + 1], width == 3 ? bytes[anchor + 2] : -1 });
+        byPair_.push_back({ FoldedKey(bytes + anchor),
+            Anchored { static_cast<std::uint32_t>(filters_.size()), static_cast<std::uint32_t>(anchor) } });
         filters_.push_back(std::move(filter));
     }
-    std::stable_sort(byPair_.begin(), byPair_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byPair_.begin(), byPair_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (byPair_.empty())
         return;
     pairStart_.assign(65536, 0);
@@ -181,8 +180,7 @@ bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) cons
     const std::uint16_t key = FoldedKey(bytes + position);
     if (pairStart_.empty() || pairStart_[key] == 0)
         return false;
-    for (auto entry = byPair_.begin() + (pairStart_[key] - 1); entry != byPair_.end() && entry->first == key;
-         ++entry) {
+    for (auto entry = byPair_.begin() + (pairStart_[key] - 1); entry != byPair_.end() && entry->first == key; ++entry) {
         const std::string& filter = filters_[entry->second.filter];
         const std::size_t offset = entry->second.offset;
         if (position < offset || filter.size() > title.size() - (position - offset))
@@ -232,8 +230,7 @@ bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
             return true;
     // The last pair has no byte after it: only 2-byte filters can end there.
     const std::size_t lastPair = n - 2;
-    return group[bytes[lastPair] | (static_cast<unsigned>(bytes[lastPair + 1]) << 8)] != 0 &&
-           VerifyAt(title, lastPair);
+    return group[bytes[lastPair] | (static_cast<unsigned>(bytes[lastPair + 1]) << 8)] != 0 && VerifyAt(title, lastPair);
 }
 
 bool IsTitleFiltered(std::string_view titleFilterText, std::string_view title)

@@ -31,7 +31,10 @@ std::vector<std::string> LoadWindowFilters(const LocalStore& store);
 bool SaveFilters(const LocalStore& store, const std::vector<std::string>& filters);
 
 // The Add button is enabled from 3 characters on.
-inline bool CanAddFilter(std::size_t characters) { return characters >= 3; }
+inline bool CanAddFilter(std::size_t characters)
+{
+    return characters >= 3;
+}
 
 // At the start of every list fill while the switch is on: TitleFilterText = the whole file
 // (a missing file reads as empty). The caller does not call it while the switch is off.
@@ -59,13 +62,13 @@ private:
     };
     bool VerifyAt(std::string_view title, std::size_t position) const;
 
-    bool matchesAll_ = false;                    // an empty filter is in every title
+    bool matchesAll_ = false; // an empty filter is in every title
     bool hasFilters_ = false;
-    std::array<bool, 256> singleByte_{};         // one-character filters, both spellings
-    std::vector<std::uint8_t> pairGroup_;        // raw pair (first byte low) -> anchor pair group, 0: none
-    std::vector<std::uint8_t> thirdOk_;          // group * 256 + raw byte -> may follow the group's pair
+    std::array<bool, 256> singleByte_ {}; // one-character filters, both spellings
+    std::vector<std::uint8_t> pairGroup_; // raw pair (first byte low) -> anchor pair group, 0: none
+    std::vector<std::uint8_t> thirdOk_; // group * 256 + raw byte -> may follow the group's pair
     bool hasSingles_ = false;
-    std::vector<std::string> filters_;           // folded filters of 2 characters or more
+    std::vector<std::string> filters_; // folded filters of 2 characters or more
     std::vector<std::pair<std::uint16_t, Anchored>> byPair_; // folded anchor pair -> filter, sorted
     std::vector<std::uint32_t> pairStart_; // folded pair -> its first entry in byPair_, + 1 (0: none)
 };

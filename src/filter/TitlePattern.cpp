@@ -118,8 +118,7 @@ std::string RemoveEveryOccurrence(std::string_view title, std::string_view cut)
     }
 }
 
-void StripTitlePattern(std::string_view pattern, TitleRows& rows, AdminQueue& queue,
-                       const std::function<void()>& pump)
+void StripTitlePattern(std::string_view pattern, TitleRows& rows, AdminQueue& queue, const std::function<void()>& pump)
 {
     if (std::count(pattern.begin(), pattern.end(), '\t') >= 2)
         return;
@@ -141,8 +140,8 @@ void StripTitlePattern(std::string_view pattern, TitleRows& rows, AdminQueue& qu
     }
 }
 
-std::string ApplyTitlePattern(const WordBar& bar, bool& useRange, TitleRows& rows, AdminQueue& queue,
-                              const std::function<void()>& pump)
+std::string ApplyTitlePattern(
+    const WordBar& bar, bool& useRange, TitleRows& rows, AdminQueue& queue, const std::function<void()>& pump)
 {
     const std::string pattern = BuildTitleRegex(bar, useRange);
     QueueUpdateRegex(queue, pattern);

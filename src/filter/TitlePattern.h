@@ -39,13 +39,12 @@ std::string RemoveEveryOccurrence(std::string_view title, std::string_view cut);
 // dropped and, from the last row to the first, the last non-empty match (ignoring case) is cut
 // out of the title; each changed row shows its new title and queues "UpdateTitle". `pump` runs
 // once per row (pending window events), so rows may disappear meanwhile: they are re-counted.
-void StripTitlePattern(std::string_view pattern, TitleRows& rows, AdminQueue& queue,
-                       const std::function<void()>& pump);
+void StripTitlePattern(std::string_view pattern, TitleRows& rows, AdminQueue& queue, const std::function<void()>& pump);
 
 // The "Apply" button: builds the pattern, queues "UpdateRegex" with it and runs the title pass.
 // Returns the pattern. The caller clears the selected category's LatestData afterwards and keeps
 // the update timer stopped around the call.
-std::string ApplyTitlePattern(const WordBar& bar, bool& useRange, TitleRows& rows, AdminQueue& queue,
-                              const std::function<void()>& pump);
+std::string ApplyTitlePattern(
+    const WordBar& bar, bool& useRange, TitleRows& rows, AdminQueue& queue, const std::function<void()>& pump);
 
 } // namespace quillon

@@ -22,10 +22,13 @@ void WordBar::BuildWordBar(std::string_view title)
 {
     labels_.clear();
     for (std::string& word : SplitTitleWords(title))
-        labels_.push_back(WordLabel{std::move(word)});
+        labels_.push_back(WordLabel { std::move(word) });
 }
 
-void WordBar::ClearWordBar() { labels_.clear(); }
+void WordBar::ClearWordBar()
+{
+    labels_.clear();
+}
 
 void WordBar::Click(std::size_t index)
 {

@@ -29,9 +29,9 @@ void QueueUpdateRegex(AdminQueue& queue, std::string_view pattern)
 }
 
 void QueueUpdateTitle(AdminQueue& queue, std::string_view remoteId, std::string_view remoteGroupName,
-                      std::string_view newTitle, std::string_view remotePostId)
+    std::string_view newTitle, std::string_view remotePostId)
 {
-    queue.AdminQueueAction("UpdateTitle", JoinPayload({remoteId, remoteGroupName, newTitle, remotePostId}));
+    queue.AdminQueueAction("UpdateTitle", JoinPayload({ remoteId, remoteGroupName, newTitle, remotePostId }));
 }
 
 } // namespace quillon

@@ -30,7 +30,7 @@ void QueueUpdateRegex(AdminQueue& queue, std::string_view pattern);
 
 // "UpdateTitle": RemoteId | RemoteGroupName | new title | RemotePostId.
 void QueueUpdateTitle(AdminQueue& queue, std::string_view remoteId, std::string_view remoteGroupName,
-                      std::string_view newTitle, std::string_view remotePostId);
+    std::string_view newTitle, std::string_view remotePostId);
 
 // Keeps the rows it is given, in order; for tests and for running without a database.
 class RecordingAdminQueue : public AdminQueue {
@@ -43,7 +43,7 @@ public:
 
     void AdminQueueAction(std::string_view action, std::string_view payload) override
     {
-        rows_.push_back({QueueInfo(action, payload), std::string(kQueueWaiting)});
+        rows_.push_back({ QueueInfo(action, payload), std::string(kQueueWaiting) });
     }
 
     const std::vector<Row>& Rows() const { return rows_; }

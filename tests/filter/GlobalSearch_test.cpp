@@ -17,18 +17,21 @@ using standin::Request;
 // A main window reduced to what a search touches; its reports go to the service.
 class ServiceBackedWindow : public SearchWindow {
 public:
-    explicit ServiceBackedWindow(const ServiceContext& ctx) : ctx_(ctx) {}
+    explicit ServiceBackedWindow(const ServiceContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     std::string box;
     std::string filled;
     bool buttonEnabled = true;
 
     std::string SearchBoxText() const override { return box; }
     SearchOption SelectedOption() const override { return SearchOption::Global; }
-    void PrepareForSearch() override {}
+    void PrepareForSearch() override { }
     void SendActivity(std::string_view text) override { SendDebugState(ctx_, text); }
-    void ShowStatus(std::string_view) override {}
+    void ShowStatus(std::string_view) override { }
     void FillList(std::string_view results, std::string_view) override { filled = results; }
-    void SortByAgeColumn() override {}
+    void SortByAgeColumn() override { }
     std::size_t ShowList() override
     {
         // Rows are lines holding ":".
@@ -82,10 +85,10 @@ TEST_F(GlobalSearchTest, FillsTheListFromTheServiceAndReports)
     std::string sentTerm;
     standin_->RouteAny("/vantor/GlobalTitleSearch.php", [&](const Request& request) {
         sentTerm = request.Param("term");
-        return Reply{reply};
+        return Reply { reply };
     });
-    standin_->RouteAny("/debug.php", [](const Request&) { return Reply{""}; });
-    const ServiceContext ctx{runtime_, standin_.Host(), "KEY", LocalStore(dir_.path())};
+    standin_->RouteAny("/debug.php", [](const Request&) { return Reply { "" }; });
+    const ServiceContext ctx { runtime_, standin_.Host(), "KEY", LocalStore(dir_.path()) };
     ServiceBackedWindow window(ctx);
     window.box = " The MATRIX ";
     SearchSources sources;
@@ -101,17 +104,19 @@ TEST_F(GlobalSearchTest, FillsTheListFromTheServiceAndReports)
     EXPECT_EQ(window.box, "");
     EXPECT_FALSE(window.buttonEnabled);
     EXPECT_TRUE(state.SearchResultsShown);
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"Sent Global : The MATRIX", "Sent_Search_Complete : 2 Returned"}));
+    EXPECT_EQ(
+        Reports(), (std::vector<std::string> { "Sent Global : The MATRIX", "Sent_Search_Complete : 2 Returned" }));
     // Choosing "Global" again brings the term back.
     EXPECT_EQ(TakeTermForGlobal(tags), "The MATRIX");
 }
 
 TEST_F(GlobalSearchTest, AFailedRequestGivesAnEmptyList)
 {
-    standin_->RouteAny("/vantor/GlobalTitleSearch.php", [](const Request&) { return Reply{"1:x:|y"}; });
-    standin_->InjectFault("/vantor/GlobalTitleSearch.php", standin::Fault{standin::FaultKind::ResetConnection, 0, 1});
-    standin_->RouteAny("/debug.php", [](const Request&) { return Reply{""}; });
-    const ServiceContext ctx{runtime_, standin_.Host(), "KEY", LocalStore(dir_.path())};
+    standin_->RouteAny("/vantor/GlobalTitleSearch.php", [](const Request&) { return Reply { "1:x:|y" }; });
+    standin_->InjectFault(
+        "/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::ResetConnection, 0, 1 });
+    standin_->RouteAny("/debug.php", [](const Request&) { return Reply { "" }; });
+    const ServiceContext ctx { runtime_, standin_.Host(), "KEY", LocalStore(dir_.path()) };
     ServiceBackedWindow window(ctx);
     window.box = "abc";
     SearchSources sources;
@@ -120,7 +125,7 @@ TEST_F(GlobalSearchTest, AFailedRequestGivesAnEmptyList)
     ProgramState state;
     RunSearch(window, sources, tags, state);
     EXPECT_EQ(window.filled, "");
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"Sent Global : abc", "Sent_Search_Complete : 0 Returned"}));
+    EXPECT_EQ(Reports(), (std::vector<std::string> { "Sent Global : abc", "Sent_Search_Complete : 0 Returned" }));
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace {
 // An index line of a post: the attributes identify it.
 std::string Line(std::string_view id, std::string_view title, std::string_view postId, std::string_view poster = "bob")
 {
-    return std::string(id) + ":" + std::string(title) + ":|1000|x|1300000000|" + std::string(postId) + "|path|" +
-           std::string(poster) + "||1";
+    return std::string(id) + ":" + std::string(title) + ":|1000|x|1300000000|" + std::string(postId) + "|path|"
+        + std::string(poster) + "||1";
 }
 
 std::string Lines(std::initializer_list<std::string> lines)
@@ -30,24 +30,24 @@ TEST(LocalSearch, TableOfCases)
     const std::string matrix = Line("1", "The Matrix 1999", "p1");
     const std::string dotted = Line("2", "The.Matrix.1999", "p2");
     const std::string other = Line("3", "Other Film", "p3", "the matrix fan");
-    const std::string base = Lines({matrix, dotted, other});
+    const std::string base = Lines({ matrix, dotted, other });
     struct Case {
         const char* name;
         std::string term;
         std::string expected;
     };
     const Case cases[] = {
-        {"phrase with one blank, any letter case", "the MATRIX", matrix + "\r\n"},
-        {"dots do not stand for blanks", "The.Matrix", dotted + "\r\n"},
-        {"text after the first :| is never searched", "matrix fan", ""},
-        {"the colon of :| belongs to the head", "film:", other + "\r\n"},
-        {"but the bar does not", "film:|", ""},
-        {"trailing blank is searched as typed", "matrix ", matrix + "\r\n"},
-        {"leading blank too", " matrix", matrix + "\r\n"},
-        {"identifier is part of the head", "3:oth", other + "\r\n"},
-        {"no hit", "zzz", ""},
-        {"several hits in file order", "1999", matrix + "\r\n" + dotted + "\r\n"},
-        {"no pattern characters", "m.trix", ""},
+        { "phrase with one blank, any letter case", "the MATRIX", matrix + "\r\n" },
+        { "dots do not stand for blanks", "The.Matrix", dotted + "\r\n" },
+        { "text after the first :| is never searched", "matrix fan", "" },
+        { "the colon of :| belongs to the head", "film:", other + "\r\n" },
+        { "but the bar does not", "film:|", "" },
+        { "trailing blank is searched as typed", "matrix ", matrix + "\r\n" },
+        { "leading blank too", " matrix", matrix + "\r\n" },
+        { "identifier is part of the head", "3:oth", other + "\r\n" },
+        { "no hit", "zzz", "" },
+        { "several hits in file order", "1999", matrix + "\r\n" + dotted + "\r\n" },
+        { "no pattern characters", "m.trix", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetLocalSearchResults(base, "", c.term), c.expected) << c.name;
@@ -55,7 +55,7 @@ TEST(LocalSearch, TableOfCases)
 
 TEST(LocalSearch, LinesWithoutHeadNeverMatch)
 {
-    const std::string base = "[M]-\r\nMatrix without marker\r\n" + Lines({Line("5", "Matrix", "p5")});
+    const std::string base = "[M]-\r\nMatrix without marker\r\n" + Lines({ Line("5", "Matrix", "p5") });
     EXPECT_EQ(GetLocalSearchResults(base, "", "matrix"), Line("5", "Matrix", "p5") + "\r\n");
 }
 
@@ -65,16 +65,16 @@ TEST(LocalSearch, UpdateHitsFollowBaseHitsAndPostsAreListedOnce)
     const std::string retitled = Line("11", "Shared Post Renamed", "p10"); // same post, new title
     const std::string onlyBase = Line("12", "Shared Base Only", "p12");
     const std::string onlyUpdate = Line("13", "Shared Update Only", "p13");
-    const std::string base = Lines({inBoth, onlyBase});
-    const std::string update = Lines({onlyUpdate, retitled, inBoth});
-    EXPECT_EQ(GetLocalSearchResults(base, update, "shared"), Lines({inBoth, onlyBase, onlyUpdate}));
+    const std::string base = Lines({ inBoth, onlyBase });
+    const std::string update = Lines({ onlyUpdate, retitled, inBoth });
+    EXPECT_EQ(GetLocalSearchResults(base, update, "shared"), Lines({ inBoth, onlyBase, onlyUpdate }));
 }
 
 TEST(LocalSearch, UpdateWithoutFinalCrLfJoinsTheBaseFilesFirstLine)
 {
     const std::string first = Line("20", "First Base", "p20");
     const std::string second = Line("21", "Second Base", "p21");
-    const std::string base = Lines({first, second});
+    const std::string base = Lines({ first, second });
     const std::string update = "30:Update Piece"; // no attributes, no CR LF
     // Joined: "30:Update Piece20:First Base:|...": its head holds the update's title.
     EXPECT_EQ(GetLocalSearchResults(base, update, "piece"), update + first + "\r\n");
@@ -107,7 +107,7 @@ TEST(LocalSearch, BaseWithoutFinalCrLfAndEmptyInputs)
     const std::string last = Line("50", "Last Line", "p50");
     EXPECT_EQ(GetLocalSearchResults(last, "", "last"), last + "\r\n");
     EXPECT_EQ(GetLocalSearchResults("", "", "last"), "");
-    EXPECT_EQ(GetLocalSearchResults("", Lines({last}), "last"), last + "\r\n"); // missing base file
+    EXPECT_EQ(GetLocalSearchResults("", Lines({ last }), "last"), last + "\r\n"); // missing base file
 }
 
 TEST(LocalSearch, SameAsLineByLineRuleOnRandomText)
@@ -156,13 +156,13 @@ TEST(LocalSearch, ReadsTheCategoryFiles)
     std::filesystem::create_directories(store.BaseDir());
     const std::string basePost = Line("60", "Base Matrix", "p60");
     const std::string updatePost = Line("61", "Update Matrix", "p61");
-    test::WriteBytes(store.BaseDir() / "Alt.Test.txt", Lines({basePost}));
+    test::WriteBytes(store.BaseDir() / "Alt.Test.txt", Lines({ basePost }));
     clsCats category;
     category.LocalNameProper = "alt.test";
-    category.LatestData = SharedText(Lines({updatePost}));
-    EXPECT_EQ(GetLocalSearchResults(store, category, "matrix"), Lines({basePost, updatePost}));
+    category.LatestData = SharedText(Lines({ updatePost }));
+    EXPECT_EQ(GetLocalSearchResults(store, category, "matrix"), Lines({ basePost, updatePost }));
     category.LocalNameProper = "missing";
-    EXPECT_EQ(GetLocalSearchResults(store, category, "matrix"), Lines({updatePost}));
+    EXPECT_EQ(GetLocalSearchResults(store, category, "matrix"), Lines({ updatePost }));
 }
 
 TEST(CaselessFinder, FindsBytesLiterally)

@@ -19,8 +19,12 @@ TEST(PosterFilter, WholeNameEqualityIgnoringCase)
         const char* chosen;
         bool same;
     } cases[] = {
-        {"Bob@Home", "bob@home", true}, {"bob", "bob ", false}, {"bobby", "bob", false},
-        {"bob", "bobby", false},        {"", "", true},         {"B\xC9", "b\xE9", false},
+        { "Bob@Home", "bob@home", true },
+        { "bob", "bob ", false },
+        { "bobby", "bob", false },
+        { "bob", "bobby", false },
+        { "", "", true },
+        { "B\xC9", "b\xE9", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSamePoster(c.field, c.chosen), c.same) << c.field << " / " << c.chosen;

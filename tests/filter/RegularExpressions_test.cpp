@@ -18,27 +18,27 @@ struct RegexCase {
 TEST(RegexLastMatch, TableOfCases)
 {
     const RegexCase cases[] = {
-        {"several matches give the last", "\\d+", "a1 b22 c333 d", false, "333"},
-        {"no match", "xyz", "abc", false, ""},
-        {"invalid pattern", "(abc", "abc", false, ""},
-        {"invalid counted repetition", "a{2,1}", "aaa", false, ""},
-        {"case sensitive by default", "abc", "ABC", false, ""},
-        {"ignoring case keeps the text's spelling", "abc", "xABCx", true, "ABC"},
-        {"empty matches are skipped", "x*", "abxxc", false, "xx"},
-        {"empty matches between non-empty ones", "a*", "aa-b-aaa-", false, "aaa"},
-        {"caret anchors the text start only", "^b", "a\nb", false, ""},
-        {"dollar anchors the text end only", "a$", "a\nb", false, ""},
-        {"dollar does not match before a final line break", "b$", "ab\n", false, ""},
-        {"dollar does not match before a final CR LF", "b$", "ab\r\n", false, ""},
-        {"dollar at the very end", "b$", "ab", false, "b"},
-        {"dot does not match a line feed", "a.b", "a\nb", false, ""},
-        {"dot matches a carriage return", "a.b", "a\rb", false, "a\rb"},
-        {"title pattern of adjacent words", "^Movie\\s\\d{4}\\s", "Movie 2010 DVDRip XviD", true, "Movie 2010 "},
-        {"title pattern of the last word", "\\sXviD$", "Movie 2010 DVDRip XviD", true, " XviD"},
-        {"alternation and classes", "(cd|dvd)[0-9]", "cd1 dvd2 cd3x", false, "cd3"},
-        {"bytes above 127 are single characters", "\xE9.", "caf\xE9s", false, "\xE9s"},
-        {"empty text", "a*", "", false, ""},
-        {"empty pattern", "", "abc", false, ""},
+        { "several matches give the last", "\\d+", "a1 b22 c333 d", false, "333" },
+        { "no match", "xyz", "abc", false, "" },
+        { "invalid pattern", "(abc", "abc", false, "" },
+        { "invalid counted repetition", "a{2,1}", "aaa", false, "" },
+        { "case sensitive by default", "abc", "ABC", false, "" },
+        { "ignoring case keeps the text's spelling", "abc", "xABCx", true, "ABC" },
+        { "empty matches are skipped", "x*", "abxxc", false, "xx" },
+        { "empty matches between non-empty ones", "a*", "aa-b-aaa-", false, "aaa" },
+        { "caret anchors the text start only", "^b", "a\nb", false, "" },
+        { "dollar anchors the text end only", "a$", "a\nb", false, "" },
+        { "dollar does not match before a final line break", "b$", "ab\n", false, "" },
+        { "dollar does not match before a final CR LF", "b$", "ab\r\n", false, "" },
+        { "dollar at the very end", "b$", "ab", false, "b" },
+        { "dot does not match a line feed", "a.b", "a\nb", false, "" },
+        { "dot matches a carriage return", "a.b", "a\rb", false, "a\rb" },
+        { "title pattern of adjacent words", "^Movie\\s\\d{4}\\s", "Movie 2010 DVDRip XviD", true, "Movie 2010 " },
+        { "title pattern of the last word", "\\sXviD$", "Movie 2010 DVDRip XviD", true, " XviD" },
+        { "alternation and classes", "(cd|dvd)[0-9]", "cd1 dvd2 cd3x", false, "cd3" },
+        { "bytes above 127 are single characters", "\xE9.", "caf\xE9s", false, "\xE9s" },
+        { "empty text", "a*", "", false, "" },
+        { "empty pattern", "", "abc", false, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(RegexLastMatch(c.pattern, c.text, c.ignoreCase), c.expected) << c.name;
@@ -75,15 +75,15 @@ TEST(RegexLastMatch, LongTextAndManyPatterns)
 TEST(DigitRunsToPattern, TableOfCases)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"S01E02", "S\\d{2}E\\d{2}"},
-        {"720p", "\\d{3}p"},
-        {"2010", "\\d{4}"},
-        {"XviD", "XviD"},
-        {"", ""},
-        {"a.1", "a.\\d{1}"},
-        {"x264-GRP", "x\\d{3}-GRP"},
-        {"1a22b333", "\\d{1}a\\d{2}b\\d{3}"},
-        {"12345678901", "\\d{11}"},
+        { "S01E02", "S\\d{2}E\\d{2}" },
+        { "720p", "\\d{3}p" },
+        { "2010", "\\d{4}" },
+        { "XviD", "XviD" },
+        { "", "" },
+        { "a.1", "a.\\d{1}" },
+        { "x264-GRP", "x\\d{3}-GRP" },
+        { "1a22b333", "\\d{1}a\\d{2}b\\d{3}" },
+        { "12345678901", "\\d{11}" },
     };
     for (const auto& [word, expected] : cases)
         EXPECT_EQ(DigitRunsToPattern(word), expected) << word;
@@ -92,13 +92,13 @@ TEST(DigitRunsToPattern, TableOfCases)
 TEST(TitleCase, TableOfCases)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"the 2nd PART", "The 2Nd Part"},
-        {"my movie 2009", "My Movie 2009"},
-        {"MY.MOVIE_X", "My.Movie_X"},
-        {"o'neil", "O'Neil"},
-        {"  lead", "  Lead"},
-        {"", ""},
-        {"caf\xE9s bar", "Caf\xE9S Bar"},
+        { "the 2nd PART", "The 2Nd Part" },
+        { "my movie 2009", "My Movie 2009" },
+        { "MY.MOVIE_X", "My.Movie_X" },
+        { "o'neil", "O'Neil" },
+        { "  lead", "  Lead" },
+        { "", "" },
+        { "caf\xE9s bar", "Caf\xE9S Bar" },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(TitleCase(text), expected) << text;

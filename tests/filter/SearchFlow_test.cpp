@@ -46,18 +46,20 @@ TEST(RunSearch, GlobalStepsInOrder)
         sentTerm = term;
         return std::string("1:A:|x\r\n2:B:|y\r\n");
     };
-    sources.local = [](std::string_view) -> std::string { ADD_FAILURE() << "local search run"; return ""; };
+    sources.local = [](std::string_view) -> std::string {
+        ADD_FAILURE() << "local search run";
+        return "";
+    };
     sources.categoryRemoteName = "alt.binaries.x";
     SearchTags tags;
     ProgramState state;
     RunSearch(window, sources, tags, state);
 
     EXPECT_EQ(sentTerm, "The Matrix");
-    EXPECT_EQ(window.calls, (std::vector<std::string>{
-                                "prepare", "activity Sent Global : The Matrix",
-                                "status Running Global Search, Please Wait ",
-                                "fill [1:A:|x\r\n2:B:|y\r\n] group []", "sort", "show",
-                                "activity Sent_Search_Complete : 2 Returned", "clear box"}));
+    EXPECT_EQ(window.calls,
+        (std::vector<std::string> { "prepare", "activity Sent Global : The Matrix",
+            "status Running Global Search, Please Wait ", "fill [1:A:|x\r\n2:B:|y\r\n] group []", "sort", "show",
+            "activity Sent_Search_Complete : 2 Returned", "clear box" }));
     EXPECT_EQ(tags.lastTerm, "The Matrix");
     EXPECT_EQ(tags.results, "1:A:|x\r\n2:B:|y\r\n");
     EXPECT_TRUE(state.FirstSortDone);
@@ -69,10 +71,10 @@ TEST(RunSearch, GlobalStepsInOrder)
     window.rowsAfterFill = 0;
     sources.global = [](std::string_view) { return std::string(); };
     RunSearch(window, sources, tags, state);
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"prepare", "activity Sent Global : abc",
-                                                      "status Running Global Search, Please Wait ",
-                                                      "fill [] group []", "show",
-                                                      "activity Sent_Search_Complete : 0 Returned", "clear box"}));
+    EXPECT_EQ(window.calls,
+        (std::vector<std::string> { "prepare", "activity Sent Global : abc",
+            "status Running Global Search, Please Wait ", "fill [] group []", "show",
+            "activity Sent_Search_Complete : 0 Returned", "clear box" }));
     EXPECT_EQ(tags.results, "");
 }
 
@@ -94,10 +96,10 @@ TEST(RunSearch, LocalSearchUsesTheUntrimmedBoxAndTheCategory)
     state.FirstSortDone = true;
     RunSearch(window, sources, tags, state);
     EXPECT_EQ(searched, "matrix ");
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"prepare", "activity Sent Local Search : matrix",
-                                                      "status Running Local Search, Please Wait ",
-                                                      "fill [1:The Matrix :|x\r\n] group [alt.binaries.x]", "show",
-                                                      "activity Sent_Search_Complete : 1 Returned", "clear box"}));
+    EXPECT_EQ(window.calls,
+        (std::vector<std::string> { "prepare", "activity Sent Local Search : matrix",
+            "status Running Local Search, Please Wait ", "fill [1:The Matrix :|x\r\n] group [alt.binaries.x]", "show",
+            "activity Sent_Search_Complete : 1 Returned", "clear box" }));
     EXPECT_EQ(tags.lastTerm, "matrix");
 }
 

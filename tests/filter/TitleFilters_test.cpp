@@ -20,32 +20,32 @@ TEST(TitleFilterSet, TableOfCases)
         bool hidden;
     };
     const Case cases[] = {
-        {"contained ignoring case", "sample\r\n", "Some.Movie.SAMPLE.avi", true},
-        {"plain substring, no word boundary", "sample\r\n", "Resampled Collection", true},
-        {"a near miss is no hit", "sample\r\n", "Examples Collection", false},
-        {"upper-case filter", "SUBS\r\n", "Show.Subs.Pack", true},
-        {"not contained", "sample\r\n", "Some.Movie.avi", false},
-        {"second of several filters", "german\r\nsubs\r\nfrench\r\n", "Film.SUBS", true},
-        {"last line without CR LF is not used", "german\r\nsubs", "Film.subs", false},
-        {"lines before it still are", "german\r\nsubs", "Film.German", true},
-        {"empty middle line hides everything", "abc\r\n\r\nxyz\r\n", "Anything At All", true},
-        {"empty line hides an empty title too", "\r\n", "", true},
-        {"a lone CR LF is one empty filter", "\r\n", "title", true},
-        {"empty file hides nothing", "", "title", false},
-        {"2-character line still filters", "xx\r\n", "A.XX.Title", true},
-        {"1-character filter inside", "q\r\n", "aQb", true},
-        {"1-character filter as last byte", "q\r\n", "abQ", true},
-        {"1-character filter as whole title", "q\r\n", "Q", true},
-        {"filter longer than title", "samples\r\n", "sample", false},
-        {"filter at the very end", "avi\r\n", "movie.avi", true},
-        {"filter equal to the title", "movie.avi\r\n", "MOVIE.AVI", true},
-        {"no wildcards", "m.vie\r\n", "movie", false},
-        {"dot matches a dot", "m.vie\r\n", "M.VIE here", true},
-        {"only A-Z fold", "\xC9t\xE9\r\n", "\xE9t\xE9", false},
-        {"other bytes compare exactly", "\xC9t\xE9\r\n", "x\xC9T\xE9", true},
-        {"blank inside a filter", "the end\r\n", "This Is The End", true},
-        {"shared first pair", "saxx\r\nsamp\r\n", "a SAMPLE", true},
-        {"a lone LF is part of the filter", "ab\ncd\r\n", "ab cd", false},
+        { "contained ignoring case", "sample\r\n", "Some.Movie.SAMPLE.avi", true },
+        { "plain substring, no word boundary", "sample\r\n", "Resampled Collection", true },
+        { "a near miss is no hit", "sample\r\n", "Examples Collection", false },
+        { "upper-case filter", "SUBS\r\n", "Show.Subs.Pack", true },
+        { "not contained", "sample\r\n", "Some.Movie.avi", false },
+        { "second of several filters", "german\r\nsubs\r\nfrench\r\n", "Film.SUBS", true },
+        { "last line without CR LF is not used", "german\r\nsubs", "Film.subs", false },
+        { "lines before it still are", "german\r\nsubs", "Film.German", true },
+        { "empty middle line hides everything", "abc\r\n\r\nxyz\r\n", "Anything At All", true },
+        { "empty line hides an empty title too", "\r\n", "", true },
+        { "a lone CR LF is one empty filter", "\r\n", "title", true },
+        { "empty file hides nothing", "", "title", false },
+        { "2-character line still filters", "xx\r\n", "A.XX.Title", true },
+        { "1-character filter inside", "q\r\n", "aQb", true },
+        { "1-character filter as last byte", "q\r\n", "abQ", true },
+        { "1-character filter as whole title", "q\r\n", "Q", true },
+        { "filter longer than title", "samples\r\n", "sample", false },
+        { "filter at the very end", "avi\r\n", "movie.avi", true },
+        { "filter equal to the title", "movie.avi\r\n", "MOVIE.AVI", true },
+        { "no wildcards", "m.vie\r\n", "movie", false },
+        { "dot matches a dot", "m.vie\r\n", "M.VIE here", true },
+        { "only A-Z fold", "\xC9t\xE9\r\n", "\xE9t\xE9", false },
+        { "other bytes compare exactly", "\xC9t\xE9\r\n", "x\xC9T\xE9", true },
+        { "blank inside a filter", "the end\r\n", "This Is The End", true },
+        { "shared first pair", "saxx\r\nsamp\r\n", "a SAMPLE", true },
+        { "a lone LF is part of the filter", "ab\ncd\r\n", "ab cd", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TitleFilterSet(c.filterText).IsTitleFiltered(c.title), c.hidden) << c.name;
@@ -90,12 +90,12 @@ TEST(TitleFilterSet, AgreesWithPlainContainmentOnRandomTitles)
 
 TEST(TitleFilterFile, SplitRules)
 {
-    EXPECT_EQ(FiltersForMatching("abc\r\nde\r\nfghi"), (Lines{"abc", "de"}));
-    EXPECT_EQ(FiltersForMatching("abc\r\n\r\n"), (Lines{"abc", ""}));
-    EXPECT_EQ(FiltersForMatching(""), Lines{});
+    EXPECT_EQ(FiltersForMatching("abc\r\nde\r\nfghi"), (Lines { "abc", "de" }));
+    EXPECT_EQ(FiltersForMatching("abc\r\n\r\n"), (Lines { "abc", "" }));
+    EXPECT_EQ(FiltersForMatching(""), Lines {});
     // The window skips lines of 0 to 2 characters but shows a final line without CR LF.
-    EXPECT_EQ(FiltersForWindow("abc\r\nde\r\n\r\nx\r\nfghi"), (Lines{"abc", "fghi"}));
-    EXPECT_EQ(FiltersFileText({"abc", " spaced "}), "abc\r\n spaced \r\n");
+    EXPECT_EQ(FiltersForWindow("abc\r\nde\r\n\r\nx\r\nfghi"), (Lines { "abc", "fghi" }));
+    EXPECT_EQ(FiltersFileText({ "abc", " spaced " }), "abc\r\n spaced \r\n");
     EXPECT_EQ(FiltersFileText({}), "");
 }
 
@@ -103,7 +103,7 @@ TEST(TitleFilterFile, WindowLoadAndSaveRoundTrip)
 {
     test::TempDir dir;
     const LocalStore store(dir.path());
-    EXPECT_EQ(LoadWindowFilters(store), Lines{}); // missing file: empty list
+    EXPECT_EQ(LoadWindowFilters(store), Lines {}); // missing file: empty list
     EXPECT_FALSE(std::filesystem::exists(dir / "tFilters.txt"));
 
     // A hand-edited file: a 2-character line and an empty line filter until the next save,
@@ -112,7 +112,7 @@ TEST(TitleFilterFile, WindowLoadAndSaveRoundTrip)
     ProgramState state;
     RefreshTitleFilterText(state, store);
     EXPECT_TRUE(TitleFilterSet(state.TitleFilterText).IsTitleFiltered("Anything"));
-    EXPECT_EQ(LoadWindowFilters(store), (Lines{"sample", "subs"}));
+    EXPECT_EQ(LoadWindowFilters(store), (Lines { "sample", "subs" }));
 
     ASSERT_TRUE(SaveFilters(store, LoadWindowFilters(store)));
     EXPECT_EQ(test::ReadBytes(dir / "tFilters.txt"), "sample\r\nsubs\r\n");
@@ -128,8 +128,8 @@ TEST(TitleFilterFile, NameMatchedWithoutRegardToCase)
     test::TempDir dir;
     const LocalStore store(dir.path());
     test::WriteBytes(dir / "TFILTERS.TXT", "german\r\n");
-    EXPECT_EQ(LoadWindowFilters(store), Lines{"german"});
-    ASSERT_TRUE(SaveFilters(store, {"german", "french"}));
+    EXPECT_EQ(LoadWindowFilters(store), Lines { "german" });
+    ASSERT_TRUE(SaveFilters(store, { "german", "french" }));
     EXPECT_EQ(test::ReadBytes(dir / "TFILTERS.TXT"), "german\r\nfrench\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "tFilters.txt"));
 }

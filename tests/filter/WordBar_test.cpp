@@ -17,17 +17,17 @@ Words Captions(const WordBar& bar)
 
 TEST(WordBar, SplitsAtSingleBlanks)
 {
-    EXPECT_EQ(SplitTitleWords("Movie 2010 DVDRip"), (Words{"Movie", "2010", "DVDRip"}));
-    EXPECT_EQ(SplitTitleWords("a  b "), (Words{"a", "", "b", ""}));
-    EXPECT_EQ(SplitTitleWords("Some.Dotted_Title"), Words{"Some.Dotted_Title"});
-    EXPECT_EQ(SplitTitleWords(""), Words{});
+    EXPECT_EQ(SplitTitleWords("Movie 2010 DVDRip"), (Words { "Movie", "2010", "DVDRip" }));
+    EXPECT_EQ(SplitTitleWords("a  b "), (Words { "a", "", "b", "" }));
+    EXPECT_EQ(SplitTitleWords("Some.Dotted_Title"), Words { "Some.Dotted_Title" });
+    EXPECT_EQ(SplitTitleWords(""), Words {});
 }
 
 TEST(WordBar, ApplyEnabledExactlyWhileAWordIsMarked)
 {
     WordBar bar;
     bar.BuildWordBar("Movie 2010 DVDRip XviD");
-    EXPECT_EQ(Captions(bar), (Words{"Movie", "2010", "DVDRip", "XviD"}));
+    EXPECT_EQ(Captions(bar), (Words { "Movie", "2010", "DVDRip", "XviD" }));
     EXPECT_FALSE(bar.ApplyEnabled());
     bar.Click(1);
     bar.Click(3);

@@ -27,7 +27,9 @@ QString FromBytes(const std::string& bytes)
 
 } // namespace
 
-frmTitleFilters::frmTitleFilters(LocalStore store, QWidget* parent) : QDialog(parent), store_(std::move(store))
+frmTitleFilters::frmTitleFilters(LocalStore store, QWidget* parent)
+    : QDialog(parent)
+    , store_(std::move(store))
 {
     setObjectName("frmTitleFilters");
     setWindowTitle("  Title Filters");
@@ -38,7 +40,7 @@ frmTitleFilters::frmTitleFilters(LocalStore store, QWidget* parent) : QDialog(pa
     lvGlobalFilters->setObjectName("lvGlobalFilters");
     lvGlobalFilters->setRootIsDecorated(false);
     lvGlobalFilters->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvGlobalFilters->setHeaderLabels({"Filter"});
+    lvGlobalFilters->setHeaderLabels({ "Filter" });
     lvGlobalFilters->viewport()->installEventFilter(this);
 
     auto* lblAdd = new QLabel("Add Title Filter", this);
@@ -60,8 +62,9 @@ frmTitleFilters::frmTitleFilters(LocalStore store, QWidget* parent) : QDialog(pa
     layout->addWidget(lblHint);
 
     // The box's length decides after every change, typed or pasted.
-    connect(txtAddGlobalFilter, &QLineEdit::textChanged, this,
-            [this](const QString& text) { cmdAddTextFilter->setEnabled(CanAddFilter(static_cast<std::size_t>(text.size()))); });
+    connect(txtAddGlobalFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        cmdAddTextFilter->setEnabled(CanAddFilter(static_cast<std::size_t>(text.size())));
+    });
     connect(cmdAddTextFilter, &QPushButton::clicked, this, &frmTitleFilters::AddClicked);
     connect(txtAddGlobalFilter, &QLineEdit::returnPressed, this, [this] {
         if (cmdAddTextFilter->isEnabled())
@@ -81,7 +84,7 @@ frmTitleFilters::frmTitleFilters(LocalStore store, QWidget* parent) : QDialog(pa
 
 void frmTitleFilters::AddItem(const std::string& filterBytes)
 {
-    auto* item = new QTreeWidgetItem(lvGlobalFilters, {FromBytes(filterBytes)});
+    auto* item = new QTreeWidgetItem(lvGlobalFilters, { FromBytes(filterBytes) });
     item->setData(0, kBytesRole, QByteArray(filterBytes.data(), static_cast<qsizetype>(filterBytes.size())));
     item->setToolTip(0, kRemoveTip);
 }
