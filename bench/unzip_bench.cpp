@@ -1,6 +1,6 @@
 // Extracting a 100 MB single-entry base text from its zip: cUnzip (to a file) against plain zlib
-// inflate of the same deflate data (to memory) and against `unzip -p` (spawned, output read
-// through a pipe), side by side in one run.
+// inflate of the same deflate data (to memory, and to a file) and against `unzip -p` (spawned,
+// output read through a pipe), side by side in one run. QUILLON_BENCH_DIR picks the folder.
 #include "service/cUnzip.h"
 
 #include <archive.h>
@@ -158,6 +158,35 @@ void BM_ZlibInflate(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
 }
 
+// The same inflate, its output written to a file piece by piece: what any extractor has to pay
+// for putting 100 MB on disk, without CRC or rename.
+void BM_ZlibInflateToFile(benchmark::State& state)
+{
+    Fixture& data = Data();
+    const CpuCounter cpu(state);
+    std::string piece(1u << 20, '\0');
+    const fs::path target = data.folder / "out" / "zlib.txt";
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        z_stream stream{};
+        inflateInit2(&stream, -MAX_WBITS);
+        stream.next_in = reinterpret_cast<Bytef*>(data.deflated.data());
+        stream.avail_in = static_cast<uInt>(data.deflated.size());
+        int result = Z_OK;
+        while (result == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+            stream.avail_out = static_cast<uInt>(piece.size());
+            result = inflate(&stream, Z_NO_FLUSH);
+            std::fwrite(piece.data(), 1, piece.size() - stream.avail_out, out);
+        }
+        inflateEnd(&stream);
+        std::fclose(out);
+        if (result != Z_STREAM_END)
+            state.SkipWithError("inflate failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
+}
+
 void BM_UnzipPipe(benchmark::State& state)
 {
     Fixture& data = Data();
@@ -181,6 +210,7 @@ void BM_UnzipPipe(benchmark::State& state)
 
 BENCHMARK(BM_cUnzip)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ZlibInflateToFile)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_UnzipPipe)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
