@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <strings.h>
+#include <sys/resource.h>
 
 namespace {
 using namespace quillon;
@@ -135,11 +136,22 @@ Data& Shared()
     return data;
 }
 
+double ChildCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A command's run; "child_cpu_ms" is the command's own processor time per run, to set beside
+// the CPU column of the in-process benchmarks when the machine is busy.
 void RunCommand(benchmark::State& state, const std::string& command)
 {
+    const double before = ChildCpuMs();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("command failed");
+    state.counters["child_cpu_ms"] = (ChildCpuMs() - before) / static_cast<double>(state.iterations());
 }
 
 // --- choosing a category ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "filter/RegularExpressions.h"
 #include "index/Formats.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,8 +13,9 @@
 namespace quillon {
 namespace {
 
-// The poster names met during one fill: a flat open-addressing set of views into the fill's
-// text, with a cheap hash (a million lookups per fill; a few thousand distinct names).
+// The poster names met during one fill: a flat open-addressing set with a cheap hash (a million
+// lookups per fill, a few thousand distinct names). The names are copied into a small arena of
+// the set's own, so a lookup never reaches back into the far end of the fill's text.
 class NameSet {
 public:
     NameSet() : slots_(1024) {}
@@ -22,25 +24,27 @@ public:
     bool Insert(std::string_view name)
     {
         const std::uint64_t hash = Hash(name);
-        std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (!slot.used) {
-                slot = Slot{hash, name, true};
+            if (slot.length == kEmpty) {
+                slot = Slot{hash, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(name.size())};
+                arena_.append(name);
                 if (++count_ * 2 > slots_.size())
                     Grow();
                 return true;
             }
-            if (slot.hash == hash && SameBytes(slot.name, name))
+            if (slot.hash == hash && SameBytes(std::string_view(arena_).substr(slot.offset, slot.length), name))
                 return false;
         }
     }
 
 private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         std::uint64_t hash = 0;
-        std::string_view name;
-        bool used = false;
+        std::uint32_t offset = 0;
+        std::uint32_t length = kEmpty;
     };
 
     // Names are short: word-wise compares without a library call per name.
@@ -84,16 +88,17 @@ private:
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
-            if (!slot.used)
+            if (slot.length == kEmpty)
                 continue;
             std::size_t i = slot.hash & mask;
-            while (slots_[i].used)
+            while (slots_[i].length != kEmpty)
                 i = (i + 1) & mask;
             slots_[i] = slot;
         }
     }
 
     std::vector<Slot> slots_;
+    std::string arena_;
     std::size_t count_ = 0;
 };
 

@@ -164,7 +164,7 @@ std::array<std::string, kFilesColumns> MainList::ColumnClick(FilesColumn column)
 void MainList::Sort()
 {
     const std::size_t n = order_.size();
-    std::vector<std::uint32_t> sorted(n);
+    BigVector<std::uint32_t> sorted(n);
     auto finish = [&](const auto& items) {
         for (std::size_t i = 0; i < n; ++i)
             sorted[i] = order_[items[i].pos];

@@ -2,6 +2,7 @@
 // The rows of lvFiles as data. A fill keeps the index text once and, per shown post, a small
 // record of byte offsets into it; every other property of a post is read from its line when
 // asked for. Sorting works on keys built once per sort from values parsed once per fill.
+#include "index/BigVector.h"
 #include "index/IndexLine.h"
 #include "index/Text.h"
 
@@ -36,7 +37,7 @@ inline constexpr const char* kFilesHeaders[kFilesColumns] = {"Nzb Name", "Size",
 struct FilledRows {
     SharedText text;
     std::string categoryRemoteName; // RemoteGroupName of lines that name no group
-    std::vector<IndexRecord> records;
+    BigVector<IndexRecord> records;
     std::vector<std::string> newPosters; // names the poster list does not hold yet, in order
     LetterSet dataLetters{};             // ":" + X, and ":[0-9]" for "#", found in the data
 };
@@ -84,7 +85,7 @@ private:
     void Change(F&& change);
 
     FilledRows rows_;
-    std::vector<std::uint32_t> order_; // row -> record
+    BigVector<std::uint32_t> order_; // row -> record
     std::unordered_map<std::uint32_t, std::string> editedTitles_;
     FilesColumn sortColumn_ = FilesColumn::Name;
     bool ascending_ = true;
