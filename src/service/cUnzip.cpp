@@ -333,6 +333,8 @@ int UnzipRun::Extract(const std::vector<std::string>& includeList)
         const std::string localName = EntryPath(header);
         if (!localName.empty() && !SafePieces(localName)) {
             ++failures_;
+            if (owner_.Refused)
+                owner_.Refused(ToBackslashes(localName));
             continue;
         }
         std::string wanted = path;
