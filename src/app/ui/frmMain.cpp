@@ -5,6 +5,9 @@
 #include "app/OsName.h"
 #include "app/ServerClock.h"
 #include "app/ui/ListColumns.h"
+#include "app/ui/MainFilterActions.h"
+#include "app/ui/MainIndex.h"
+#include "app/ui/MainNzbActions.h"
 #include "app/ui/frmAdds.h"
 #include "app/ui/frmHelp.h"
 #include "nzb/Clipboard.h"
@@ -105,6 +108,7 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     BuildTimers(options.ticks);
     LayOut();
     ConnectEvents();
+    index_ = std::make_unique<MainIndex>(*this);
 
     runtime_.progress.start = [this](std::size_t maximum) { StartProgress(maximum); };
     runtime_.progress.advance = [this](std::size_t bytes) {
@@ -114,6 +118,8 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
             ProgressBar1->setValue(static_cast<int>(value));
     };
     runtime_.progress.reset = [this] { ProgressBar1->setValue(0); };
+    ConnectFilterActions(*this);
+    ConnectNzbActions(*this);
 }
 
 frmMain::~frmMain()
@@ -415,6 +421,7 @@ void frmMain::CentreOnScreen()
 void frmMain::SetUpControls(bool enableAdds)
 {
     CreateLetterButtons();
+    index_->ConnectLetterButtons();
     SetUpColumnHeaders();
     LoadImages();
     // Step 4.4: the status bar's panels and their pictures were laid out with the window; Qt
@@ -543,8 +550,7 @@ void frmMain::ShowWindow()
 
 void frmMain::ClearCategorySelection()
 {
-    lvCats->clearSelection();
-    lvCats->setCurrentItem(nullptr);
+    index_->ClearSelection();
 }
 
 void frmMain::StartTimers()
@@ -637,6 +643,7 @@ void frmMain::OnServerTick()
 {
     Clock& clock = runtime_.clock ? *runtime_.clock : DefaultClock();
     state_.ServerTime = AdvanceServerTime(state_.ServerTime, clock);
+    index_->ServerTimeChanged();
 }
 
 void frmMain::OnUpdateTick()

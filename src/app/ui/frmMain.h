@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ class QTreeWidget;
 namespace quillon {
 
 class frmMain;
+class MainIndex;
 
 // Where the "Nntp Providers" entry sends the user: an advertiser's click-through page.
 inline constexpr std::string_view kNntpProviderAddress = "http://www.example.com/usenet-providers";
@@ -57,6 +59,7 @@ struct MainWindowHooks {
     std::function<void(frmMain&)> posterFilterTick; // tmrPosterFilter
     std::function<void(frmMain&)> showClipboard; // double click on lblClipboard
     std::function<void(std::string_view address)> openDocument; // the shell's default action
+    std::function<void(frmMain&, const std::string& path)> openTextFile; // an NFO file: the text viewer
 };
 
 MainWindowHooks DefaultMainWindowHooks();
@@ -95,6 +98,9 @@ public:
     // tmrUpdate's counter; choosing a category resets it.
     CategoryRefreshCounter& RefreshCounter() { return refreshCounter_; }
     bool IsAdministrator() const { return isAdministrator_; }
+    const MainWindowHooks& Hooks() const { return hooks_; }
+    // The category list, the main list and their events.
+    MainIndex& Index() { return *index_; }
     const ImageList& Images() const { return *imglistFiles; }
     frmAdds* Adverts() const { return adds_; }
     void SetAdvertsEnabled(bool on); // Preferences > Enable Adds
@@ -221,6 +227,7 @@ private:
     QPointer<frmAdds> adds_;
     bool isAdministrator_ = false;
     bool closed_ = false;
+    std::unique_ptr<MainIndex> index_; // after everything it reaches, so it goes first
 };
 
 } // namespace quillon

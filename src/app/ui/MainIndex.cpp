@@ -1,0 +1,443 @@
+#include "app/ui/MainIndex.h"
+
+#include "app/Clock.h"
+#include "app/ServerClock.h"
+#include "app/ui/Icons.h"
+#include "app/ui/ListColumns.h"
+#include "app/ui/frmMain.h"
+#include "filter/TitleFilters.h"
+#include "index/ListActions.h"
+#include "index/ui/CategoryRows.h"
+#include "service/Service.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <unordered_set>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+// The three requests of a load, sent with the window's service settings of the moment (the
+// service host is only known once start-up has read Control.ini).
+class WindowIndexService final : public IndexService {
+public:
+    explicit WindowIndexService(frmMain& window) : w_(window) {}
+    bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override
+    {
+        return quillon::UpdateBaseZipFile(w_.Context(), remoteListName, localSizeText);
+    }
+    std::string GetUpdateCount(std::string_view lindex, std::string_view remoteName) override
+    {
+        return quillon::GetUpdateCount(w_.Context(), lindex, remoteName);
+    }
+    std::string GetLatestNzbs(std::string_view lindex, std::string_view remoteName) override
+    {
+        return quillon::GetLatestNzbs(w_.Context(), lindex, remoteName);
+    }
+
+private:
+    frmMain& w_;
+};
+
+char UserDecimalSeparator()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+}
+
+QByteArray Bytes(std::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+MainIndex::MainIndex(frmMain& window)
+    : w_(window)
+    , service_(std::make_unique<WindowIndexService>(window))
+    , loader_(IndexParts { window.RuntimeRef(), *service_, window.Store(), window.State(), categories_, files_,
+          posters_, *this })
+    , model_(files_, window.State())
+{
+    setObjectName("MainIndex");
+    files_.SetDecimalSeparator(UserDecimalSeparator());
+
+    loader_.serverSeconds = [this] { return ServerSeconds(); };
+    loader_.titleFilter = [this]() -> std::function<bool(std::string_view)> {
+        if (!w_.chkSubsSample->isChecked())
+            return {};
+        RefreshTitleFilterText(w_.State(), w_.Store());
+        auto filters = std::make_shared<const TitleFilterSet>(w_.State().TitleFilterText);
+        if (filters->HidesNothing())
+            return {};
+        return [filters](std::string_view title) { return filters->IsTitleFiltered(title); };
+    };
+
+    const ImageList& images = w_.Images();
+    model_.image = [&images](int n) { return images.Image(n); };
+    model_.headerIcon = [](const QString& key) { return SortIcon(key.toStdString()); };
+
+    // lvFiles shows the main list; the columns-only model it was built with stays on the dummy.
+    QItemSelectionModel* designSelection = w_.lvFiles->selectionModel();
+    w_.lvFiles->setModel(&model_);
+    delete designSelection;
+    w_.lvFiles->header()->setSectionsClickable(true);
+    ApplyColumnWidths(*w_.lvFiles, FileColumns());
+
+    connect(w_.lvFiles->header(), &QHeaderView::sectionClicked, this, &MainIndex::ColumnClick);
+    connect(w_.lvFiles, &QAbstractItemView::doubleClicked, this, [this] { OpenNfoOfSelectedRow(); });
+    connect(w_.lvCats, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionFollowsList(); });
+    connect(w_.lvCats, &QTreeWidget::itemClicked, this, [this] { ChooseCategory(); });
+    connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        [this](int entry) { PosterChosen(entry); });
+    w_.lvCats->installEventFilter(this);
+    w_.lvCats->viewport()->installEventFilter(this);
+    w_.lvFiles->viewport()->installEventFilter(this);
+}
+
+MainIndex::~MainIndex() = default;
+
+void MainIndex::ConnectLetterButtons()
+{
+    if (lettersConnected_)
+        return;
+    lettersConnected_ = true;
+    for (std::size_t i = 0; i < w_.cmdAtoZ.size(); ++i)
+        connect(w_.cmdAtoZ[i], &QPushButton::clicked, this, [this, i] { ShowLetter(static_cast<int>(i)); });
+}
+
+// ---- the category list -----------------------------------------------------------------------
+
+void MainIndex::LoadCategoryList(bool updateMode)
+{
+    const std::string reply = GetGroupsXml(w_.Context());
+    if (reply.find("\r\n") == std::string::npos)
+        return;
+    const std::string snapshot = updateMode ? std::string() : ReadCategorySnapshot(w_.Store());
+    categories_.Parse(reply, updateMode, snapshot);
+    DrawCategories();
+    w_.ShowGrandTotal(categories_.Tag());
+}
+
+void MainIndex::SaveCategorySnapshot()
+{
+    quillon::SaveCategorySnapshot(w_.Store(), categories_);
+}
+
+void MainIndex::DrawCategories()
+{
+    ShowCategoryRows(*w_.lvCats, categories_, w_.Images().Image(kCategoryImage));
+}
+
+void MainIndex::SelectionFollowsList()
+{
+    const QList<QTreeWidgetItem*> selected = w_.lvCats->selectedItems();
+    if (selected.isEmpty()) {
+        categories_.Select(std::nullopt);
+        return;
+    }
+    const int row = w_.lvCats->indexOfTopLevelItem(selected.front());
+    categories_.Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+}
+
+void MainIndex::ClearSelection()
+{
+    w_.lvCats->clearSelection();
+    w_.lvCats->setCurrentItem(nullptr);
+    w_.lvCats->clearSelection(); // setCurrentItem may select the row it leaves
+    categories_.Select(std::nullopt);
+}
+
+void MainIndex::ClearCategoryChoice()
+{
+    categories_.ClearChoice();
+    ClearSelection();
+    DrawCategories();
+    w_.lblSearchOption[0]->setEnabled(false);
+    ResetLetterButtons(true);
+    files_.Clear();
+    w_.cboPoster->setEnabled(false);
+}
+
+bool MainIndex::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == w_.lvCats->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        categories_.MousePress(CategoryRowAt(*w_.lvCats, press->position().toPoint()));
+        DrawCategories();
+    } else if (watched == w_.lvCats && event->type() == QEvent::FocusOut) {
+        // A menu or another program's window taking the keyboard is no move to another control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            categories_.LostFocus();
+            DrawCategories();
+        }
+    } else if (watched == w_.lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // "View Files" lists one post: it is offered only while one row is selected.
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (w_.lvFiles->indexAt(release->position().toPoint()).isValid())
+            w_.mnuNzbViewFiles->setEnabled(w_.lvFiles->selectionModel()->selectedRows().size() <= 1);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- loads -----------------------------------------------------------------------------------
+
+bool MainIndex::ChooseCategory()
+{
+    const bool loaded = loader_.ChooseCategory();
+    DrawCategories(); // a refresh that ran meanwhile may have marked rows
+    return loaded;
+}
+
+bool MainIndex::ShowLetter(int index)
+{
+    // The search results are copied: a search started while the letter is built replaces them.
+    const std::string results = w_.State().SearchResultsShown ? searchResults_ : std::string();
+    return loader_.ShowLetter(index, results);
+}
+
+void MainIndex::BeginLoad()
+{
+    if (!busy_) {
+        statusBeforeLoad_ = w_.lblStatusText->text().toStdString();
+        statusBaseBeforeLoad_ = w_.State().StatusBaseText;
+        BusyPointer(true);
+        return;
+    }
+    // A newer load takes over: the status texts and busy dots of the older one go, so the newer
+    // one starts from what the window showed before either began.
+    w_.tmrDots->SetEnabled(false);
+    w_.tmrFilterDots->SetEnabled(false);
+    w_.lblStatusText->setText(QString::fromStdString(statusBeforeLoad_));
+    w_.State().StatusBaseText = statusBaseBeforeLoad_;
+}
+
+void MainIndex::BeginCategoryLoad()
+{
+    BeginLoad();
+    w_.txtSearch->clear();
+    ResetLetterButtons(true);
+    w_.RefreshCounter().Reset();
+    ClearWordBar();
+    w_.cboPoster->setEnabled(false);
+    // The selection of lvFiles is not shown while the list does not have the focus.
+    QPalette palette = w_.lvFiles->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    w_.lvFiles->setPalette(palette);
+    w_.repaint();
+    w_.txtSearch->setEnabled(true);
+    searchResults_.clear();
+    w_.cmdSearch->setProperty("Tag", QString());
+    CoverFiles();
+}
+
+void MainIndex::BeginLetterLoad(int index)
+{
+    BeginLoad();
+    ResetLetterButtons(false);
+    CoverFiles();
+    SetLetterColour(index, true);
+}
+
+void MainIndex::ShowStatus(IndexStatus status, char letter)
+{
+    StatusBarUpdates& bar = w_.Status();
+    switch (status) {
+    case IndexStatus::BaseRefresh:
+        bar.BaseRefresh();
+        break;
+    case IndexStatus::RecentRefreshStart:
+        bar.RecentRefreshStart();
+        break;
+    case IndexStatus::RecentRefreshEnd:
+        bar.RecentRefreshEnd();
+        break;
+    case IndexStatus::Sorting:
+        bar.Sorting();
+        break;
+    case IndexStatus::CategoryResult:
+        bar.CategoryResult();
+        break;
+    case IndexStatus::Filtering:
+        bar.Filtering();
+        break;
+    case IndexStatus::LetterResult:
+        bar.LetterResult(std::string(1, letter));
+        break;
+    }
+}
+
+void MainIndex::HideFiles()
+{
+    w_.lvFiles->hide();
+}
+
+void MainIndex::FillApplied()
+{
+    // The entries keep the names' bytes; the user's pick hands them back unchanged.
+    const QSignalBlocker quiet(w_.cboPoster);
+    w_.cboPoster->clear();
+    int chosen = -1;
+    for (const std::string& entry : posters_.Entries()) {
+        if (chosen < 0 && entry == posters_.Text())
+            chosen = w_.cboPoster->count();
+        w_.cboPoster->addItem(DisplayText(entry), Bytes(entry));
+    }
+    w_.cboPoster->setCurrentIndex(chosen);
+    w_.cboPoster->setEnabled(posters_.Enabled());
+}
+
+void MainIndex::PosterChosen(int entry)
+{
+    if (entry < 0)
+        return;
+    const QByteArray name = w_.cboPoster->itemData(entry).toByteArray();
+    posters_.SetText(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+}
+
+void MainIndex::EnableLetters(const LetterSet& letters)
+{
+    for (std::size_t i = 0; i < letters.size() && i < w_.cmdAtoZ.size(); ++i)
+        if (letters[i])
+            w_.cmdAtoZ[i]->setEnabled(true);
+}
+
+void MainIndex::EndLoad()
+{
+    w_.lvFiles->show();
+    w_.lvFiles->raise(); // lvFilesDummy goes behind it again
+    BusyPointer(false);
+}
+
+void MainIndex::SelectGroupOption()
+{
+    w_.lblSearchOption[0]->setEnabled(true);
+    w_.lblSearchOption[0]->setChecked(true);
+}
+
+void MainIndex::ResetLetterButtons(bool disable)
+{
+    for (std::size_t i = 0; i < w_.cmdAtoZ.size(); ++i) {
+        SetLetterColour(static_cast<int>(i), false);
+        if (disable)
+            w_.cmdAtoZ[i]->setEnabled(false);
+    }
+}
+
+void MainIndex::SetLetterColour(int index, bool red)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= w_.cmdAtoZ.size())
+        return;
+    QPushButton* button = w_.cmdAtoZ[static_cast<std::size_t>(index)];
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    button->setPalette(palette);
+}
+
+void MainIndex::CoverFiles()
+{
+    w_.lvFilesDummy->raise();
+    w_.lvFilesDummy->repaint();
+}
+
+void MainIndex::BusyPointer(bool busy)
+{
+    // A load that a newer one took over never reaches its end: one pointer for all of them.
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainIndex::ClearWordBar()
+{
+    w_.lblWord->clear();
+    w_.lblWord->hide();
+    if (!w_.cmdUserFilter.empty())
+        w_.cmdUserFilter[0]->setEnabled(false);
+}
+
+// ---- the main list ---------------------------------------------------------------------------
+
+void MainIndex::ColumnClick(int section)
+{
+    if (section < 0 || section >= kFilesColumns)
+        return;
+    // The rows are reordered, so the selection is carried over by record.
+    QItemSelectionModel* selection = w_.lvFiles->selectionModel();
+    std::unordered_set<const IndexRecord*> selected;
+    const IndexRecord* current = nullptr;
+    for (const QModelIndex& row : selection->selectedRows())
+        selected.insert(&files_.Record(static_cast<std::size_t>(row.row())));
+    if (selection->currentIndex().isValid())
+        current = &files_.Record(static_cast<std::size_t>(selection->currentIndex().row()));
+
+    model_.ColumnClicked(section);
+
+    if (selected.empty() && !current)
+        return;
+    QItemSelection again;
+    int currentRow = -1;
+    for (std::size_t row = 0; row < files_.RowCount(); ++row) {
+        const IndexRecord* record = &files_.Record(row);
+        if (record == current)
+            currentRow = static_cast<int>(row);
+        if (selected.count(record))
+            again.select(model_.index(static_cast<int>(row), 0), model_.index(static_cast<int>(row), kFilesColumns - 1));
+    }
+    selection->select(again, QItemSelectionModel::ClearAndSelect);
+    if (currentRow >= 0)
+        selection->setCurrentIndex(model_.index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (!again.isEmpty())
+        w_.lvFiles->scrollTo(again.indexes().front());
+}
+
+void MainIndex::OpenNfoOfSelectedRow()
+{
+    const QModelIndex current = w_.lvFiles->currentIndex();
+    if (!current.isValid() || !w_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
+        return;
+    const bool categorySelected = !w_.lvCats->selectedItems().isEmpty();
+    const std::optional<NfoRequest> request
+        = NfoForDoubleClick(files_, static_cast<std::size_t>(current.row()), categorySelected);
+    if (!request)
+        return;
+    const std::string path = FetchNfoByPostId(w_.Context(), request->index, request->db, request->rowText);
+    if (!path.empty() && w_.Hooks().openTextFile)
+        w_.Hooks().openTextFile(w_, path);
+}
+
+long long MainIndex::ServerSeconds() const
+{
+    if (const std::optional<ServerDateTime> server = ParseServerTime(w_.State().ServerTime))
+        return server->at.time_since_epoch().count();
+    Clock& clock = w_.RuntimeRef().clock ? *w_.RuntimeRef().clock : DefaultClock();
+    return LocalWallClock(clock).time_since_epoch().count();
+}
+
+void MainIndex::ServerTimeChanged()
+{
+    model_.ServerTimeChanged(ServerSeconds());
+}
+
+} // namespace quillon

@@ -1,0 +1,104 @@
+#pragma once
+// The index in the main window: lvCats drawn from the category list, lvFiles over the main list,
+// the letter buttons, cboPoster's entries, and the events that choose a category, show a letter,
+// sort a column and open a post's NFO. The steps themselves are the index core's
+// (index/CategoryLoader.h); this class only carries them to and from the controls.
+#include "index/CategoryList.h"
+#include "index/CategoryLoader.h"
+#include "index/IndexService.h"
+#include "index/MainList.h"
+#include "index/PosterList.h"
+#include "index/ui/FilesModel.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillon {
+
+class frmMain;
+
+class MainIndex : public QObject, private IndexView {
+    Q_OBJECT
+public:
+    explicit MainIndex(frmMain& window);
+    ~MainIndex() override;
+
+    // The letter buttons exist from start-up step 4.1 on; their clicks are connected then.
+    void ConnectLetterButtons();
+
+    // The category list reply in fill mode (start-up: the snapshot is read and deleted) or update
+    // mode (tmrUpdate); a reply without CR LF leaves lvCats as it is.
+    void LoadCategoryList(bool updateMode);
+    // Tmp/LastIndex from the rows of lvCats (shutdown).
+    void SaveCategorySnapshot();
+
+    // A click on lvCats / on cmdAtoZ(index). False when nothing was loaded (no row selected, or
+    // a newer choice took over while this one let events run).
+    bool ChooseCategory();
+    bool ShowLetter(int index);
+    // A click on lvFiles' header `section`.
+    void ColumnClick(int section);
+    // A double click on lvFiles: the selected row's NFO, fetched and opened.
+    void OpenNfoOfSelectedRow();
+    // The search options' "clear category choice".
+    void ClearCategoryChoice();
+    // start-up step 13: no row of lvCats is selected.
+    void ClearSelection();
+    // tmrServer moved ServerTime: the "Age" cells follow.
+    void ServerTimeChanged();
+
+    // cmdSearch's Tag: the last search's result lines, read by a letter click while search
+    // results are shown.
+    std::string& SearchResults() { return searchResults_; }
+
+    CategoryList& Categories() { return categories_; }
+    MainList& Files() { return files_; }
+    PosterList& Posters() { return posters_; }
+    CategoryLoader& Loader() { return loader_; }
+    FilesModel& Model() { return model_; }
+
+    // lvCats redrawn from the category list (texts, totals, marks).
+    void DrawCategories();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IndexView.
+    void BeginCategoryLoad() override;
+    void BeginLetterLoad(int index) override;
+    void ShowStatus(IndexStatus status, char letter) override;
+    void HideFiles() override;
+    void FillApplied() override;
+    void EnableLetters(const LetterSet& letters) override;
+    void EndLoad() override;
+    void SelectGroupOption() override;
+
+    void BeginLoad();
+    void ResetLetterButtons(bool disable);
+    void SetLetterColour(int index, bool red);
+    void CoverFiles();
+    void BusyPointer(bool busy);
+    void ClearWordBar();
+    void SelectionFollowsList();
+    void PosterChosen(int entry);
+    long long ServerSeconds() const;
+
+    frmMain& w_;
+    CategoryList categories_;
+    MainList files_;
+    PosterList posters_;
+    std::unique_ptr<IndexService> service_;
+    CategoryLoader loader_;
+    FilesModel model_;
+    std::string searchResults_;
+    bool lettersConnected_ = false;
+    bool busy_ = false; // a load runs: from its first step to the end of the latest one
+    std::string statusBeforeLoad_; // the status texts before the first of the running loads
+    std::string statusBaseBeforeLoad_;
+};
+
+} // namespace quillon
