@@ -371,6 +371,10 @@ void MainIndex::BusyPointer(bool busy)
 
 void MainIndex::ClearWordBar()
 {
+    if (clearWordBar) {
+        clearWordBar();
+        return;
+    }
     w_.lblWord->clear();
     w_.lblWord->hide();
     if (!w_.cmdUserFilter.empty())

@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ public:
     void ClearSelection();
     // tmrServer moved ServerTime: the "Age" cells follow.
     void ServerTimeChanged();
+
+    // Clears the word bar when a category is chosen; the word bar's owner sets it. Without it
+    // lblWord is emptied and hidden and "Apply" disabled.
+    std::function<void()> clearWordBar;
 
     // cmdSearch's Tag: the last search's result lines, read by a letter click while search
     // results are shown.
