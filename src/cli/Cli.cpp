@@ -17,7 +17,9 @@ const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
         {"rar-list", CmdRarList},       {"peek-article", CmdPeekArticle}, {"unzip", CmdUnzip},
-        {"format-size", CmdFormatSize}, {"format-age", CmdFormatAge},
+        {"format-size", CmdFormatSize}, {"format-age", CmdFormatAge},   {"categories", CmdCategories},
+        {"show", CmdShow},              {"search", CmdSearch},            {"nzb", CmdNzb},
+        {"nfo", CmdNfo},
     };
     return commands;
 }
@@ -26,6 +28,13 @@ void PrintUsage(std::ostream& err)
 {
     err << "usage: quillon-cli [--folder DIR] COMMAND [ARGS]\n"
            "commands:\n"
+           "  categories                          the category list\n"
+           "  show CATEGORY [--letter X] [--poster NAME] [--sort COLUMN [--desc]]\n"
+           "                                      a category's posts\n"
+           "  search TERM [--group CATEGORY]      a global search, or a search in one category\n"
+           "  nzb CATEGORY REMOTEID... [--letter X] [--open]\n"
+           "                                      one NZB document of the posts, in Tmp\n"
+           "  nfo CATEGORY REMOTEID [--letter X]  a post's NFO, in Tmp\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

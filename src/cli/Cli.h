@@ -42,5 +42,10 @@ int CmdPeekArticle(Invocation& call);
 int CmdUnzip(Invocation& call);
 int CmdFormatSize(Invocation& call);
 int CmdFormatAge(Invocation& call);
+int CmdCategories(Invocation& call);
+int CmdShow(Invocation& call);
+int CmdSearch(Invocation& call);
+int CmdNzb(Invocation& call);
+int CmdNfo(Invocation& call);
 
 } // namespace quillon::cli

@@ -1,14 +1,12 @@
 // quillon-cli run as a program: output, standard error and exit status.
 #include "peek/YencEncoder.h"
 
+#include "cli/CliRunner.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 namespace quillon {
@@ -18,36 +16,6 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs quillon-cli with `args` against the program folder `folder`.
-Result RunCli(const fs::path& folder, const std::vector<std::string>& args)
-{
-    TempDir capture;
-    std::string command = Quote(std::string(QUILLON_BINARY_DIR) + "/src/quillon-cli") + " --folder " + Quote(folder);
-    for (const std::string& arg : args)
-        command += " " + Quote(arg);
-    command += " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err");
-    Result result;
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadBytes(capture / "out");
-    result.err = ReadBytes(capture / "err");
-    return result;
-}
 
 std::string Data(const std::string& relative)
 {

@@ -1,0 +1,271 @@
+// Commands that talk to the service: the category list, a category's posts, searches, NZB and
+// NFO files. Each runs the same steps as the window.
+#include "cli/Session.h"
+
+#include "app/FileStore.h"
+#include "filter/LocalSearch.h"
+#include "filter/PosterFilter.h"
+#include "filter/SearchFlow.h"
+#include "nzb/Download.h"
+#include "nzb/ExternalPrograms.h"
+#include "nzb/RandomSequence.h"
+
+#include <cctype>
+#include <ostream>
+
+namespace quillon::cli {
+namespace {
+
+// The category named on the command line, chosen; nothing (and a message) when unknown.
+std::optional<std::size_t> ChooseNamed(Session& session, const std::string& name)
+{
+    if (!session.LoadCategories())
+        return std::nullopt;
+    const auto row = session.FindCategory(name);
+    if (!row) {
+        session.call.err << "quillon-cli: unknown category " << name << "\n";
+        return std::nullopt;
+    }
+    if (!session.Choose(*row))
+        return std::nullopt;
+    return row;
+}
+
+std::optional<int> LetterIndex(const std::string& letter)
+{
+    if (letter == "#")
+        return 0;
+    if (letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0])))
+        return std::toupper(static_cast<unsigned char>(letter[0])) - 'A' + 1;
+    return std::nullopt;
+}
+
+// The column whose header is `name`; -1 for none.
+int ColumnNamed(const std::string& name)
+{
+    for (int column = 0; column < kFilesColumns; ++column)
+        if (name == kFilesHeaders[column])
+            return column;
+    return -1;
+}
+
+bool LetterOptionValid(const Options& options)
+{
+    return !options.Has("--letter") || LetterIndex(options.Get("--letter")).has_value();
+}
+
+// The category chosen and, with --letter, that letter's view shown.
+bool ChooseListed(Session& session, const std::string& name, const Options& options)
+{
+    if (!ChooseNamed(session, name))
+        return false;
+    if (options.Has("--letter"))
+        session.loader().ShowLetter(*LetterIndex(options.Get("--letter")));
+    return true;
+}
+
+// The rows of the main list whose RemoteId is `remoteId`; the first one.
+std::optional<std::size_t> RowOfRemoteId(const MainList& files, const std::string& remoteId)
+{
+    for (std::size_t row = 0; row < files.RowCount(); ++row)
+        if (files.Item(row).RemoteId == remoteId)
+            return row;
+    return std::nullopt;
+}
+
+void ApplyPosterFilter(Session& session, const clsCats& category, const std::string& poster)
+{
+    const std::string baseText = ReadWholeFile(BaseTextPath(session.store, category.LocalNameProper));
+    const PosterFilterFill fill = PosterFilterSource(false, {}, category.LatestData.view(), baseText,
+                                                     category.RemoteName, category.LocalNameProper);
+    CategoryLoader& loader = session.loader();
+    loader.Fill(loader.BeginOtherLoad(), SharedText(fill.lines), fill.groupName, fill.localName, poster);
+}
+
+// The search box and list, as the command line has them.
+class CliSearchWindow final : public SearchWindow {
+public:
+    CliSearchWindow(Session& session, std::string term, SearchOption option)
+        : session_(session), term_(std::move(term)), option_(option)
+    {
+    }
+    std::string SearchBoxText() const override { return term_; }
+    SearchOption SelectedOption() const override { return option_; }
+    void PrepareForSearch() override {}
+    void SendActivity(std::string_view text) override { SendDebugState(session_.context, text); }
+    void ShowStatus(std::string_view) override {}
+    void FillList(std::string_view results, std::string_view groupName) override
+    {
+        CategoryLoader& loader = session_.loader();
+        loader.Fill(loader.BeginOtherLoad(), SharedText(std::string(results)), groupName, {}, std::nullopt);
+    }
+    void SortByAgeColumn() override { FilesColumnClick(session_.files, session_.state, FilesColumn::Age); }
+    std::size_t ShowList() override { return session_.files.RowCount(); }
+    void ClearSearchBox() override {}
+
+private:
+    Session& session_;
+    std::string term_;
+    SearchOption option_;
+};
+
+} // namespace
+
+int CmdCategories(Invocation& call)
+{
+    if (!call.args.empty()) {
+        call.err << "usage: quillon-cli categories\n";
+        return kUsage;
+    }
+    Session session(call);
+    if (!session.LoadCategories())
+        return kFailed;
+    for (std::size_t i = 0; i < session.categories.size(); ++i) {
+        const clsCats& c = *session.categories.row(i).record;
+        call.out << c.LocalName << '\t' << c.Total << '\t' << c.RemoteListName << '\t' << c.LocalNameProper << '\t'
+                 << c.id << '\n';
+    }
+    call.out << "total\t" << session.categories.Tag() << '\n';
+    return kOk;
+}
+
+int CmdShow(Invocation& call)
+{
+    Options options;
+    if (!ParseOptions(call.args, {"--letter", "--poster", "--sort"}, {"--desc"}, options, call.err) ||
+        options.positional.size() != 1 || (options.Has("--desc") && !options.Has("--sort"))) {
+        call.err << "usage: quillon-cli show CATEGORY [--letter X] [--poster NAME] [--sort COLUMN [--desc]]\n";
+        return kUsage;
+    }
+    const std::optional<int> letter = options.Has("--letter") ? LetterIndex(options.Get("--letter")) : std::nullopt;
+    const int column = options.Has("--sort") ? ColumnNamed(options.Get("--sort")) : -1;
+    if ((options.Has("--letter") && !letter) || (options.Has("--sort") && column < 0)) {
+        call.err << "quillon-cli: --letter takes # or A..Z, --sort takes \"Nzb Name\", \"Size\", \"Age\" or \"Nfo\"\n";
+        return kUsage;
+    }
+    Session session(call);
+    const auto row = ChooseNamed(session, options.positional[0]);
+    if (!row)
+        return kFailed;
+    if (letter)
+        session.loader().ShowLetter(*letter);
+    if (options.Has("--poster"))
+        ApplyPosterFilter(session, session.categories.record(*row), options.Get("--poster"));
+    if (column >= 0) {
+        const int clicks = options.Has("--desc") ? 2 : 1;
+        for (int click = 0; click < clicks; ++click)
+            FilesColumnClick(session.files, session.state, static_cast<FilesColumn>(column));
+    }
+    session.PrintRows();
+    return kOk;
+}
+
+int CmdSearch(Invocation& call)
+{
+    Options options;
+    if (!ParseOptions(call.args, {"--group"}, {}, options, call.err) || options.positional.size() != 1) {
+        call.err << "usage: quillon-cli search TERM [--group CATEGORY]\n";
+        return kUsage;
+    }
+    const std::string& term = options.positional[0];
+    Session session(call);
+    std::optional<std::size_t> row;
+    if (options.Has("--group")) {
+        row = ChooseNamed(session, options.Get("--group"));
+        if (!row)
+            return kFailed;
+    } else if (!session.LoadCategories()) {
+        return kFailed;
+    }
+    SearchSources sources;
+    sources.global = [&session](std::string_view text) { return DoSearch(session.context, text); };
+    if (row) {
+        const clsCats& category = session.categories.record(*row);
+        sources.local = [&session, &category](std::string_view text) {
+            return GetLocalSearchResults(session.store, category, text);
+        };
+        sources.categoryRemoteName = category.RemoteName;
+    }
+    CliSearchWindow window(session, term, row ? SearchOption::Group : SearchOption::Global);
+    SearchTags tags;
+    RunSearch(window, sources, tags, session.state);
+    session.PrintRows();
+    return kOk;
+}
+
+int CmdNzb(Invocation& call)
+{
+    Options options;
+    if (!ParseOptions(call.args, {"--letter"}, {"--open"}, options, call.err) || options.positional.size() < 2 ||
+        !LetterOptionValid(options)) {
+        call.err << "usage: quillon-cli nzb CATEGORY REMOTEID... [--letter X] [--open]\n";
+        return kUsage;
+    }
+    Session session(call);
+    if (!ChooseListed(session, options.positional[0], options))
+        return kFailed;
+    std::vector<SelectedRow> selection;
+    for (std::size_t i = 1; i < options.positional.size(); ++i) {
+        const auto row = RowOfRemoteId(session.files, options.positional[i]);
+        if (!row) {
+            call.err << "quillon-cli: no post " << options.positional[i] << " in " << options.positional[0] << "\n";
+            return kFailed;
+        }
+        selection.push_back({*row + 1, NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row)))});
+    }
+    const std::string currentTitle = selection.front().post->title;
+    auto fetch = [&session](std::string_view db, std::string_view index, std::string_view rpath,
+                            std::string_view fileName, std::string_view pdate) {
+        return FetchNzb(session.context, db, index, rpath, fileName, pdate);
+    };
+    DownloadHooks hooks;
+    hooks.inform = [&call](const std::string& text) { call.err << text << "\n"; };
+    if (options.Has("--open"))
+        hooks.open = [&session](const std::string& path) {
+            if (!OpenNzbFile(path, session.store.ControlIni()))
+                OpenInWordPad(path, session.store.ControlIni());
+        };
+    RandomSequence random;
+    const DownloadOutcome outcome = DownloadSelectedPosts(selection, currentTitle, fetch, session.store, random, hooks);
+    if (outcome.result != DownloadResult::Written) {
+        call.err << "quillon-cli: no NZB document was written\n";
+        return kFailed;
+    }
+    call.out << outcome.path << "\n";
+    return kOk;
+}
+
+int CmdNfo(Invocation& call)
+{
+    Options options;
+    if (!ParseOptions(call.args, {"--letter"}, {}, options, call.err) || options.positional.size() != 2 ||
+        !LetterOptionValid(options)) {
+        call.err << "usage: quillon-cli nfo CATEGORY REMOTEID [--letter X]\n";
+        return kUsage;
+    }
+    const std::string& category = options.positional[0];
+    const std::string& remoteId = options.positional[1];
+    Session session(call);
+    if (!ChooseListed(session, category, options))
+        return kFailed;
+    const auto row = RowOfRemoteId(session.files, remoteId);
+    if (!row) {
+        call.err << "quillon-cli: no post " << remoteId << " in " << category << "\n";
+        return kFailed;
+    }
+    if (!session.files.Record(*row).hasNfo) {
+        call.err << "quillon-cli: post " << remoteId << " has no NFO\n";
+        return kFailed;
+    }
+    const clsNzbListItems item = session.files.Item(*row);
+    const std::string path =
+        FetchNfoByPostId(session.context, item.RemotePostId, item.RemoteGroupName, session.files.Title(*row));
+    if (path.empty()) {
+        call.err << "quillon-cli: the service sent no NFO\n";
+        return kFailed;
+    }
+    call.out << path << "\n";
+    return kOk;
+}
+
+} // namespace quillon::cli
