@@ -29,15 +29,18 @@ constexpr long long kServerSeconds = 1'765'000'000;
 // capital, a digit or now and then a small letter; attributes of about 130 bytes.
 class LineGenerator {
 public:
-    explicit LineGenerator(unsigned seed) : random_(seed) {}
+    explicit LineGenerator(unsigned seed)
+        : random_(seed)
+    {
+    }
 
     std::string Title()
     {
-        static const char* words[] = {"Show", "Movie", "Album", "Collection", "Edition", "Remastered", "Complete",
-                                      "Season", "Live", "Documentary", "Archive", "Special", "Extended", "Director",
-                                      "Anthology", "Concert", "Series", "Volume", "Original", "Classic"};
-        static const char* tails[] = {"720p.HDTV.x264-GRP", "1080p.BluRay.x264-ABC", "FLAC-2023", "MP3-320",
-                                      "DVDRip.XviD-OLD", "WEB-DL.AAC2.0.H.264", "PROPER.REPACK", "EPUB"};
+        static const char* words[] = { "Show", "Movie", "Album", "Collection", "Edition", "Remastered", "Complete",
+            "Season", "Live", "Documentary", "Archive", "Special", "Extended", "Director", "Anthology", "Concert",
+            "Series", "Volume", "Original", "Classic" };
+        static const char* tails[] = { "720p.HDTV.x264-GRP", "1080p.BluRay.x264-ABC", "FLAC-2023", "MP3-320",
+            "DVDRip.XviD-OLD", "WEB-DL.AAC2.0.H.264", "PROPER.REPACK", "EPUB" };
         std::string title;
         const unsigned start = random_() % 100;
         if (start < 8)
@@ -61,8 +64,8 @@ public:
         line += std::to_string(1000 + random_() % 8'000'000'000ULL) + "|0|";
         line += std::to_string(kServerSeconds - static_cast<long long>(random_() % (400LL * 86400))) + "|";
         line += std::to_string(5'000'000 + id) + "|";
-        line += "/storage/volume" + std::to_string(random_() % 16) + "/posts/" + std::to_string(random_() % 100000) +
-                "/segments/" + std::to_string(random_()) + "|";
+        line += "/storage/volume" + std::to_string(random_() % 16) + "/posts/" + std::to_string(random_() % 100000)
+            + "/segments/" + std::to_string(random_()) + "|";
         line += "poster" + std::to_string(random_() % 5000) + "@news.example.invalid|";
         line += (random_() % 4 == 0) ? "|1" : "";
         return line;
@@ -93,7 +96,9 @@ std::string BaseText(std::size_t lines, unsigned seed)
         std::string line = generator.Line(static_cast<long long>(i));
         const std::size_t colon = line.find(':');
         const char first = line[colon + 1];
-        const std::size_t section = (first >= '0' && first <= '9') ? 0 : (first >= 'A' && first <= 'Z') ? first - 'A' + 1 : 0;
+        const std::size_t section = (first >= '0' && first <= '9') ? 0
+            : (first >= 'A' && first <= 'Z')                       ? first - 'A' + 1
+                                                                   : 0;
         sections[section] += line + "\r\n";
     }
     std::string text = std::to_string(lines) + "#\r\n";
@@ -106,8 +111,8 @@ std::string BaseText(std::size_t lines, unsigned seed)
 
 struct Data {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon-index-bench";
-    std::string update;      // 1,000,000 lines
-    std::string baseText;    // 1,000,000 lines in sections
+    std::string update; // 1,000,000 lines
+    std::string baseText; // 1,000,000 lines in sections
     std::string smallUpdate; // 100,000 lines
     std::string titleFilters;
 
@@ -138,9 +143,10 @@ Data& Shared()
 
 double ChildCpuMs()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // A command's run; "child_cpu_ms" is the command's own processor time per run, to set beside
@@ -191,14 +197,14 @@ BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
 
 class NoView : public IndexView {
 public:
-    void BeginCategoryLoad() override {}
-    void BeginLetterLoad(int) override {}
-    void ShowStatus(IndexStatus, char) override {}
-    void HideFiles() override {}
-    void FillApplied() override {}
-    void EnableLetters(const LetterSet&) override {}
-    void EndLoad() override {}
-    void SelectGroupOption() override {}
+    void BeginCategoryLoad() override { }
+    void BeginLetterLoad(int) override { }
+    void ShowStatus(IndexStatus, char) override { }
+    void HideFiles() override { }
+    void FillApplied() override { }
+    void EnableLetters(const LetterSet&) override { }
+    void EndLoad() override { }
+    void SelectGroupOption() override { }
 };
 
 class CachedService : public IndexService {
@@ -210,7 +216,7 @@ public:
 };
 
 struct Window {
-    LocalStore store{Shared().folder};
+    LocalStore store { Shared().folder };
     Runtime runtime;
     CachedService service;
     ProgramState state;
@@ -218,7 +224,7 @@ struct Window {
     MainList files;
     PosterList posters;
     NoView view;
-    CategoryLoader loader{IndexParts{runtime, service, store, state, categories, files, posters, view}};
+    CategoryLoader loader { IndexParts { runtime, service, store, state, categories, files, posters, view } };
     Window()
     {
         categories.Parse("alt__binaries__bench|1000000|x|x|x|1\r\n", false);
@@ -244,7 +250,7 @@ BENCHMARK(BM_ChooseCategoryCached)->Unit(benchmark::kMillisecond);
 
 FilledRows& FilledUpdate()
 {
-    static FilledRows rows = *FillRows(SharedText(Shared().update), "c", PosterList{}, FillOptions{});
+    static FilledRows rows = *FillRows(SharedText(Shared().update), "c", PosterList {}, FillOptions {});
     return rows;
 }
 
@@ -266,8 +272,7 @@ BENCHMARK_CAPTURE(BM_SortColumn, size, FilesColumn::Size)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_SortColumn, age, FilesColumn::Age)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortColumn, name, FilesColumn::Name)->Unit(benchmark::kMillisecond);
 
-template <typename Key>
-Key PackText(const char* text, std::size_t length)
+template <typename Key> Key PackText(const char* text, std::size_t length)
 {
     Key key = 0;
     for (std::size_t i = 0; i < sizeof(Key); ++i)
@@ -275,18 +280,16 @@ Key PackText(const char* text, std::size_t length)
     return key;
 }
 
-template <typename Key>
-void BM_StdSortPairs(benchmark::State& state, FilesColumn column)
+template <typename Key> void BM_StdSortPairs(benchmark::State& state, FilesColumn column)
 {
     const FilledRows& rows = FilledUpdate();
     std::vector<std::pair<Key, std::uint32_t>> keys(rows.records.size());
     char text[64];
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const IndexRecord& r = rows.records[i];
-        const std::size_t length = column == FilesColumn::Size
-                                       ? SizeTextInto(r.size, '.', text)
-                                       : AgeTextInto(r.postSeconds, kServerSeconds, text);
-        keys[i] = {PackText<Key>(text, length), static_cast<std::uint32_t>(i)};
+        const std::size_t length = column == FilesColumn::Size ? SizeTextInto(r.size, '.', text)
+                                                               : AgeTextInto(r.postSeconds, kServerSeconds, text);
+        keys[i] = { PackText<Key>(text, length), static_cast<std::uint32_t>(i) };
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -336,7 +339,7 @@ void BM_LetterView(benchmark::State& state)
     Window window;
     window.categories.record(0).LatestData = SharedText(Shared().smallUpdate);
     window.state.FirstSortDone = true; // the age sort of the first view is measured above
-    window.loader.ShowLetter(19);      // the base file's letters are worked out once
+    window.loader.ShowLetter(19); // the base file's letters are worked out once
     for (auto _ : state)
         window.loader.ShowLetter(19); // "S"
     state.counters["rows"] = static_cast<double>(window.files.RowCount());
@@ -346,9 +349,9 @@ BENCHMARK(BM_LetterView)->Unit(benchmark::kMillisecond);
 void BM_GrepLetter(benchmark::State& state)
 {
     const Data& data = Shared();
-    RunCommand(state, "LC_ALL=C grep -c ':S' " + (data.folder / "Cats" / "Base" / "alt.binaries.bench.txt").string() +
-                          " " + (data.folder / "small-update.txt").string() + " > " +
-                          (data.folder / "grep.out").string());
+    RunCommand(state,
+        "LC_ALL=C grep -c ':S' " + (data.folder / "Cats" / "Base" / "alt.binaries.bench.txt").string() + " "
+            + (data.folder / "small-update.txt").string() + " > " + (data.folder / "grep.out").string());
 }
 BENCHMARK(BM_GrepLetter)->Unit(benchmark::kMillisecond);
 

@@ -52,7 +52,7 @@ std::string GetLatestId(const std::filesystem::path& baseTextFile)
 
 LetterSet BaseLetters(std::string_view baseText)
 {
-    LetterSet letters{};
+    LetterSet letters {};
     const char* p = baseText.data();
     const char* end = p + baseText.size();
     while (p + 2 < end) {
@@ -102,8 +102,7 @@ bool LineQualifies(std::string_view line, char letter)
 }
 
 std::optional<std::string> BuildLetterData(std::string_view section, std::string_view latestData,
-                                           std::string_view localList, char letter,
-                                           const std::function<bool()>& pump, std::size_t pumpEvery)
+    std::string_view localList, char letter, const std::function<bool()>& pump, std::size_t pumpEvery)
 {
     // The pieces of latestData + localList split at CR LF; the piece where they meet is joined.
     std::vector<std::string_view> pieces;
@@ -145,7 +144,7 @@ std::optional<std::string> BuildLetterData(std::string_view section, std::string
 }
 
 std::optional<std::string> BuildLetterData(std::string_view section, std::string_view lines, char letter,
-                                           const std::function<bool()>& pump, std::size_t pumpEvery)
+    const std::function<bool()>& pump, std::size_t pumpEvery)
 {
     return BuildLetterData(section, lines, std::string_view(), letter, pump, pumpEvery);
 }

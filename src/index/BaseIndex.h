@@ -35,10 +35,9 @@ bool LineQualifies(std::string_view line, char letter);
 // taken from the last to the first, each once, leaving out lines that S already holds. `pump`
 // runs before every few lines; false stops the build (a newer load took over).
 std::optional<std::string> BuildLetterData(std::string_view section, std::string_view lines, char letter,
-                                           const std::function<bool()>& pump = {}, std::size_t pumpEvery = 256);
+    const std::function<bool()>& pump = {}, std::size_t pumpEvery = 256);
 // The same with the update text followed directly by the local list, without joining them.
 std::optional<std::string> BuildLetterData(std::string_view section, std::string_view latestData,
-                                           std::string_view localList, char letter,
-                                           const std::function<bool()>& pump = {}, std::size_t pumpEvery = 256);
+    std::string_view localList, char letter, const std::function<bool()>& pump = {}, std::size_t pumpEvery = 256);
 
 } // namespace quillon

@@ -7,8 +7,8 @@
 namespace quillon {
 namespace {
 
-constexpr std::size_t kBig = std::size_t{4} << 20;   // below this, the ordinary heap
-constexpr std::size_t kHuge = std::size_t{2} << 20;  // huge page size
+constexpr std::size_t kBig = std::size_t { 4 } << 20; // below this, the ordinary heap
+constexpr std::size_t kHuge = std::size_t { 2 } << 20; // huge page size
 
 std::size_t Rounded(std::size_t bytes)
 {

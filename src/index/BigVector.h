@@ -10,24 +10,15 @@ namespace quillon {
 void* AllocateBig(std::size_t bytes);
 void ReleaseBig(void* block, std::size_t bytes);
 
-template <typename T>
-struct BigAllocator {
+template <typename T> struct BigAllocator {
     using value_type = T;
     BigAllocator() = default;
-    template <typename U>
-    BigAllocator(const BigAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> BigAllocator(const BigAllocator<U>&) noexcept { }
     T* allocate(std::size_t n) { return static_cast<T*>(AllocateBig(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { ReleaseBig(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const BigAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const BigAllocator<U>&) const noexcept { return true; }
 };
 
-template <typename T>
-using BigVector = std::vector<T, BigAllocator<T>>;
+template <typename T> using BigVector = std::vector<T, BigAllocator<T>>;
 
 } // namespace quillon

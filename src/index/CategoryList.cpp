@@ -60,8 +60,7 @@ void CategoryList::Parse(std::string_view reply, bool updateMode, std::string_vi
         if (!updateMode) {
             std::string proper(name);
             const std::string localName = LocalNameOf(CleanCategoryName(proper));
-            const bool changed =
-                !snapshot.empty() && !Contains(snapshot, localName + "\t" + std::string(total));
+            const bool changed = !snapshot.empty() && !Contains(snapshot, localName + "\t" + std::string(total));
             AddRow(name, total, id, changed);
             grandTotal += Val(total);
             return;

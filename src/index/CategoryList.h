@@ -18,15 +18,15 @@ class LocalStore;
 
 // Windows colour values (0x00BBGGRR).
 enum class RowColour : std::uint32_t {
-    Black = 0,        // nothing new
-    Blue = 0xFF0000,  // new category or changed total (bold)
-    Red = 0x0000FF,   // the chosen category (bold)
+    Black = 0, // nothing new
+    Blue = 0xFF0000, // new category or changed total (bold)
+    Red = 0x0000FF, // the chosen category (bold)
 };
 
 struct CategoryRow {
     std::unique_ptr<clsCats> record; // the row's Tag; rows are never removed, so it stays put
-    std::string text;                // LocalName
-    std::string totalText;           // the "Total" column
+    std::string text; // LocalName
+    std::string totalText; // the "Total" column
     RowColour colour = RowColour::Black;
     bool bold = false;
 };

@@ -46,12 +46,12 @@ LetterSet CategoryLoader::BaseLettersOf(std::string_view localNameProper)
     const MappedFile file(path);
     const LetterSet letters = BaseLetters(file.Bytes());
     if (!error)
-        baseLetters_[path] = CachedLetters{size, written, letters};
+        baseLetters_[path] = CachedLetters { size, written, letters };
     return letters;
 }
 
 bool CategoryLoader::Fill(std::uint64_t load, SharedText data, std::string_view remoteName,
-                          std::string_view localNameProper, const std::optional<std::string>& posterFilter)
+    std::string_view localNameProper, const std::optional<std::string>& posterFilter)
 {
     if (serverSeconds)
         p_.files.SetServerSeconds(serverSeconds());

@@ -26,13 +26,13 @@ namespace quillon {
 
 // The status setters a load calls, in the main window's terms.
 enum class IndexStatus {
-    BaseRefresh,        // "  Refreshing Base Index"
+    BaseRefresh, // "  Refreshing Base Index"
     RecentRefreshStart, // "  Refreshing Recent Index", dots start
-    RecentRefreshEnd,   // "  Refreshing Recent Index", dots stop
-    Sorting,            // "  Sorting Index, Please Wait ", dots start
-    CategoryResult,     // "  Avaliable Nzbs : " + the chosen category's total
-    Filtering,          // "  Filtering Index, Please Wait ", remembers the text, dots start
-    LetterResult,       // remembered text cut at " (", + " (" + rows + " " + X + " Titles Avaliable.)"
+    RecentRefreshEnd, // "  Refreshing Recent Index", dots stop
+    Sorting, // "  Sorting Index, Please Wait ", dots start
+    CategoryResult, // "  Avaliable Nzbs : " + the chosen category's total
+    Filtering, // "  Filtering Index, Please Wait ", remembers the text, dots start
+    LetterResult, // remembered text cut at " (", + " (" + rows + " " + X + " Titles Avaliable.)"
 };
 
 // What a load does to the window's controls.
@@ -72,7 +72,10 @@ struct IndexParts {
 
 class CategoryLoader {
 public:
-    explicit CategoryLoader(IndexParts parts) : p_(parts) {}
+    explicit CategoryLoader(IndexParts parts)
+        : p_(parts)
+    {
+    }
 
     // The title filter for the next fill (IsTitleFiltered while chkSubsSample is checked, empty
     // otherwise); asked at the start of every fill.
@@ -97,7 +100,7 @@ public:
     // The fill of the main list with the letter buttons it enables, for every caller. False when
     // a newer load took over during it.
     bool Fill(std::uint64_t load, SharedText data, std::string_view remoteName, std::string_view localNameProper,
-              const std::optional<std::string>& posterFilter);
+        const std::optional<std::string>& posterFilter);
 
 private:
     bool Pump(std::uint64_t load) const;
@@ -107,8 +110,8 @@ private:
     std::uint64_t latest_ = 0;
     struct CachedLetters {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type written{};
-        LetterSet letters{};
+        std::filesystem::file_time_type written {};
+        LetterSet letters {};
     };
     std::map<std::filesystem::path, CachedLetters> baseLetters_;
 };

@@ -5,9 +5,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <cstdint>
 #include <vector>
 
 namespace quillon {
@@ -18,7 +18,10 @@ namespace {
 // the set's own, so a lookup never reaches back into the far end of the fill's text.
 class NameSet {
 public:
-    NameSet() : slots_(1024) {}
+    NameSet()
+        : slots_(1024)
+    {
+    }
 
     // True when the name was not in the set yet.
     bool Insert(std::string_view name)
@@ -28,7 +31,8 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.length == kEmpty) {
-                slot = Slot{hash, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(name.size())};
+                slot
+                    = Slot { hash, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(name.size()) };
                 arena_.append(name);
                 if (++count_ * 2 > slots_.size())
                     Grow();
@@ -104,8 +108,8 @@ private:
 
 } // namespace
 
-std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRemoteName, const PosterList& posters,
-                                   const FillOptions& options)
+std::optional<FilledRows> FillRows(
+    SharedText data, std::string_view categoryRemoteName, const PosterList& posters, const FillOptions& options)
 {
     FilledRows out;
     out.text = data;
@@ -131,9 +135,9 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;
         if (isIndexLine && ++counted % options.pumpEvery == 0 && options.pump && !options.pump())
             return std::nullopt;
-        if (fields && line.size() <= std::numeric_limits<std::uint32_t>::max() &&
-            !(options.titleFilter && options.titleFilter(fields->title)) &&
-            !(options.posterFilter && !EqualsIgnoreCase(*options.posterFilter, fields->poster))) {
+        if (fields && line.size() <= std::numeric_limits<std::uint32_t>::max()
+            && !(options.titleFilter && options.titleFilter(fields->title))
+            && !(options.posterFilter && !EqualsIgnoreCase(*options.posterFilter, fields->poster))) {
             IndexRecord r;
             r.lineStart = start;
             r.lineLength = static_cast<std::uint32_t>(line.size());
@@ -157,8 +161,8 @@ std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRem
     out.dataLetters = followers.letters;
     // "#" is offered when ":[0-9]" matches the data, through the shared pattern helper; the scan
     // above has already found where.
-    out.dataLetters[0] = digitColon != std::string_view::npos &&
-                         !RegexLastMatch(":[0-9]", text.substr(digitColon, 2), false).empty();
+    out.dataLetters[0]
+        = digitColon != std::string_view::npos && !RegexLastMatch(":[0-9]", text.substr(digitColon, 2), false).empty();
     return out;
 }
 

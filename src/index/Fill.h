@@ -24,7 +24,7 @@ struct FillOptions {
 };
 
 // Nothing when the fill was stopped by `pump`.
-std::optional<FilledRows> FillRows(SharedText data, std::string_view categoryRemoteName, const PosterList& posters,
-                                   const FillOptions& options);
+std::optional<FilledRows> FillRows(
+    SharedText data, std::string_view categoryRemoteName, const PosterList& posters, const FillOptions& options);
 
 } // namespace quillon

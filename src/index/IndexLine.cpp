@@ -211,8 +211,8 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
     return FieldsFrom(line, colons);
 }
 
-std::optional<IndexLineFields> ParseIndexLineAt(std::string_view text, std::size_t start, std::size_t& lineEnd,
-                                                ColonFollowers* followers)
+std::optional<IndexLineFields> ParseIndexLineAt(
+    std::string_view text, std::size_t start, std::size_t& lineEnd, ColonFollowers* followers)
 {
     Colons colons;
     lineEnd = ScanToLineEnd(text, start, colons, followers);

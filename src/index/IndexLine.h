@@ -13,17 +13,17 @@
 namespace quillon {
 
 struct IndexLineFields {
-    std::string_view remoteId;   // text before the first ":"
-    std::string_view title;      // field 1 (a title holding ":" ends at it)
+    std::string_view remoteId; // text before the first ":"
+    std::string_view title; // field 1 (a title holding ":" ends at it)
     std::string_view attributes; // field 2, whole
-    std::string_view size;       // attribute 1
-    std::string_view postDate;   // attribute 3
-    std::string_view postId;     // attribute 4
-    std::string_view savePath;   // attribute 5
-    std::string_view poster;     // attribute 6
-    std::string_view group;      // field 4 of the plain ":" split, group-naming lines only
-    bool namesGroup = false;     // the line holds "::"
-    bool hasNfo = false;         // attributes end with "||1"
+    std::string_view size; // attribute 1
+    std::string_view postDate; // attribute 3
+    std::string_view postId; // attribute 4
+    std::string_view savePath; // attribute 5
+    std::string_view poster; // attribute 6
+    std::string_view group; // field 4 of the plain ":" split, group-naming lines only
+    bool namesGroup = false; // the line holds "::"
+    bool hasNfo = false; // attributes end with "||1"
 };
 
 // The letters that follow a ":" somewhere in a text: index 0 stands for "#" (a digit follows),
@@ -32,7 +32,7 @@ using LetterSet = std::array<bool, 27>;
 
 // What follows each ":" of a line, noted while the line is parsed.
 struct ColonFollowers {
-    LetterSet letters{};
+    LetterSet letters {};
     std::size_t digitAt = std::string_view::npos; // offset of a ":" followed by a digit
 };
 
@@ -42,8 +42,8 @@ struct ColonFollowers {
 std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollowers* followers = nullptr);
 // The same for the line of `text` that starts at `start`, found in the same pass: `lineEnd`
 // receives where it ends (its CR LF, or the text's end).
-std::optional<IndexLineFields> ParseIndexLineAt(std::string_view text, std::size_t start, std::size_t& lineEnd,
-                                                ColonFollowers* followers = nullptr);
+std::optional<IndexLineFields> ParseIndexLineAt(
+    std::string_view text, std::size_t start, std::size_t& lineEnd, ColonFollowers* followers = nullptr);
 
 // The record the main list keeps for each row, as text.
 struct clsNzbListItems {

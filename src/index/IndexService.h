@@ -18,7 +18,10 @@ public:
 
 class ServiceIndex final : public IndexService {
 public:
-    explicit ServiceIndex(const ServiceContext& context) : context_(context) {}
+    explicit ServiceIndex(const ServiceContext& context)
+        : context_(context)
+    {
+    }
     bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override;
     std::string GetUpdateCount(std::string_view lindex, std::string_view remoteName) override;
     std::string GetLatestNzbs(std::string_view lindex, std::string_view remoteName) override;

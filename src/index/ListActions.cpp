@@ -10,14 +10,14 @@ std::optional<NfoRequest> NfoForDoubleClick(const MainList& list, std::size_t ro
     if (row >= list.RowCount() || !list.Record(row).hasNfo)
         return std::nullopt;
     const clsNzbListItems item = list.Item(row);
-    return NfoRequest{categorySelected ? item.RemotePostId : item.RemoteId, item.RemoteGroupName,
-                      std::string(list.Title(row))};
+    return NfoRequest { categorySelected ? item.RemotePostId : item.RemoteId, item.RemoteGroupName,
+        std::string(list.Title(row)) };
 }
 
 std::string CleanEditedTitle(std::string_view text)
 {
     std::string t = ReplaceAll(ReplaceAll(text, ".", " "), "_", " ");
-    for (std::string_view gone : {"'", "(", ")", "Ps3Avchd Presents", ":"})
+    for (std::string_view gone : { "'", "(", ")", "Ps3Avchd Presents", ":" })
         t = ReplaceAll(t, gone, "");
     return TitleCase(t);
 }
@@ -36,7 +36,7 @@ std::string_view TrimBlanks(std::string_view text)
 } // namespace
 
 void EndTitleEdit(MainList& list, std::size_t row, std::string_view newText, clsCats* chosen, AdminQueue& queue,
-                  const Runtime& runtime)
+    const Runtime& runtime)
 {
     if (row >= list.RowCount())
         return;

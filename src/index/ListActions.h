@@ -30,6 +30,6 @@ std::string CleanEditedTitle(std::string_view text);
 // cleaned title as the row's text and empties the chosen category's LatestData so its next
 // choice fetches the update layer again.
 void EndTitleEdit(MainList& list, std::size_t row, std::string_view newText, clsCats* chosen, AdminQueue& queue,
-                  const Runtime& runtime);
+    const Runtime& runtime);
 
 } // namespace quillon

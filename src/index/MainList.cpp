@@ -11,37 +11,30 @@
 namespace quillon {
 namespace {
 
-template <typename Key>
-struct Keyed {
+template <typename Key> struct Keyed {
     Key key;
     std::uint32_t pos; // the row's place before the sort: equal keys keep it
 };
 
-template <typename It>
-void SortKeyed(It begin, It end, bool ascending)
+template <typename It> void SortKeyed(It begin, It end, bool ascending)
 {
     using Item = typename std::iterator_traits<It>::value_type;
     if (ascending)
-        std::sort(begin, end, [](const Item& a, const Item& b) {
-            return a.key < b.key || (a.key == b.key && a.pos < b.pos);
-        });
+        std::sort(begin, end,
+            [](const Item& a, const Item& b) { return a.key < b.key || (a.key == b.key && a.pos < b.pos); });
     else
-        std::sort(begin, end, [](const Item& a, const Item& b) {
-            return a.key > b.key || (a.key == b.key && a.pos < b.pos);
-        });
+        std::sort(begin, end,
+            [](const Item& a, const Item& b) { return a.key > b.key || (a.key == b.key && a.pos < b.pos); });
 }
 
-template <typename Key>
-void SortKeyed(std::vector<Keyed<Key>>& items, bool ascending)
+template <typename Key> void SortKeyed(std::vector<Keyed<Key>>& items, bool ascending)
 {
     SortKeyed(items.begin(), items.end(), ascending);
 }
 
-
 // Up to sizeof(Key) bytes of a text from `from`, lower-cased, first byte highest; missing
 // bytes are 0, so a shorter text sorts first.
-template <typename Key>
-Key PackLower(std::string_view text, std::size_t from)
+template <typename Key> Key PackLower(std::string_view text, std::size_t from)
 {
     Key key = 0;
     for (std::size_t i = 0; i < sizeof(Key); ++i) {
@@ -61,8 +54,8 @@ std::uint64_t LowerChunk(std::string_view text, std::size_t from)
         std::memcpy(&x, text.data() + from, 8);
         constexpr std::uint64_t ones = 0x0101010101010101ULL;
         const std::uint64_t low7 = x & (0x7F * ones);
-        const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;     // high bit: byte >= 'A'
-        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;   // high bit: byte > 'Z'
+        const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones; // high bit: byte >= 'A'
+        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones; // high bit: byte > 'Z'
         const std::uint64_t upper = (atLeastA & ~aboveZ) & ~x & (0x80 * ones);
         return __builtin_bswap64(x | (upper >> 2));
     }
@@ -71,8 +64,7 @@ std::uint64_t LowerChunk(std::string_view text, std::size_t from)
 
 } // namespace
 
-template <typename F>
-void MainList::Change(F&& change)
+template <typename F> void MainList::Change(F&& change)
 {
     if (beforeChange)
         beforeChange();
@@ -96,7 +88,7 @@ void MainList::Replace(FilledRows rows)
 
 void MainList::Clear()
 {
-    Replace(FilledRows{});
+    Replace(FilledRows {});
 }
 
 std::string_view MainList::Line(std::size_t row) const
@@ -121,7 +113,7 @@ clsNzbListItems MainList::Item(std::size_t row) const
 {
     const std::string_view line = Line(row);
     const std::optional<IndexLineFields> fields = ParseIndexLine(line);
-    return fields ? MakeListItem(line, *fields, rows_.categoryRemoteName) : clsNzbListItems{};
+    return fields ? MakeListItem(line, *fields, rows_.categoryRemoteName) : clsNzbListItems {};
 }
 
 std::string MainList::CellText(std::size_t row, FilesColumn column) const
@@ -177,7 +169,8 @@ void MainList::Sort()
         char text[64];
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t length = SizeTextInto(rows_.records[order_[i]].size, decimalSeparator_, text);
-            items[i] = {PackLower<unsigned __int128>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i)};
+            items[i]
+                = { PackLower<unsigned __int128>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
         }
         SortKeyed(items, ascending_);
         finish(items);
@@ -190,7 +183,7 @@ void MainList::Sort()
             const IndexRecord& r = rows_.records[order_[i]];
             const std::size_t length = AgeTextInto(
                 r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, serverSeconds_, text);
-            items[i] = {PackLower<std::uint64_t>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i)};
+            items[i] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
         }
         SortKeyed(items, ascending_);
         finish(items);
@@ -211,7 +204,7 @@ void MainList::Sort()
     std::vector<std::uint32_t> lengths(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view title = Title(i);
-        items[i] = {LowerChunk(title, 0), static_cast<std::uint32_t>(i)};
+        items[i] = { LowerChunk(title, 0), static_cast<std::uint32_t>(i) };
         for (std::size_t c = 0; c < kCopied; ++c)
             prefix[i * kCopied + c] = LowerChunk(title, (c + 1) * 8);
         lengths[i] = static_cast<std::uint32_t>(std::min<std::size_t>(title.size(), UINT32_MAX));
@@ -231,7 +224,7 @@ void MainList::Sort()
                 for (std::size_t k = i; k < j && !longer; ++k)
                     longer = lengths[items[k].pos] > depth;
                 if (longer)
-                    pending.push_back({i, j, depth});
+                    pending.push_back({ i, j, depth });
             }
             i = j;
         }
@@ -246,7 +239,7 @@ void MainList::Sort()
             items[k].key = chunk <= kCopied ? prefix[pos * kCopied + chunk - 1] : LowerChunk(Title(pos), run.depth);
         }
         SortKeyed(items.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                  items.begin() + static_cast<std::ptrdiff_t>(run.end), ascending_);
+            items.begin() + static_cast<std::ptrdiff_t>(run.end), ascending_);
         queueRuns(run.begin, run.end, run.depth + 8);
     }
     finish(items);

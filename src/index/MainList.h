@@ -25,13 +25,13 @@ struct IndexRecord {
     std::uint32_t titleLength = 0;
     bool hasNfo = false;
     bool postDateValid = false;
-    double size = 0;             // attribute 1 as a number
-    long long postSeconds = 0;   // attribute 3
+    double size = 0; // attribute 1 as a number
+    long long postSeconds = 0; // attribute 3
 };
 
 enum class FilesColumn { Name = 0, Size = 1, Age = 2, Nfo = 3 };
 inline constexpr int kFilesColumns = 4;
-inline constexpr const char* kFilesHeaders[kFilesColumns] = {"Nzb Name", "Size", "Age", "Nfo"};
+inline constexpr const char* kFilesHeaders[kFilesColumns] = { "Nzb Name", "Size", "Age", "Nfo" };
 
 // What a fill produced, before it is shown.
 struct FilledRows {
@@ -39,7 +39,7 @@ struct FilledRows {
     std::string categoryRemoteName; // RemoteGroupName of lines that name no group
     BigVector<IndexRecord> records;
     std::vector<std::string> newPosters; // names the poster list does not hold yet, in order
-    LetterSet dataLetters{};             // ":" + X, and ":[0-9]" for "#", found in the data
+    LetterSet dataLetters {}; // ":" + X, and ":[0-9]" for "#", found in the data
 };
 
 class MainList {
@@ -56,7 +56,7 @@ public:
     const IndexRecord& Record(std::size_t row) const { return rows_.records[order_.at(row)]; }
     std::string_view Line(std::size_t row) const;
     std::string_view Title(std::size_t row) const; // the row's text
-    clsNzbListItems Item(std::size_t row) const;    // the row's Tag
+    clsNzbListItems Item(std::size_t row) const; // the row's Tag
     std::string CellText(std::size_t row, FilesColumn column) const;
     const FilledRows& Rows() const { return rows_; }
 
@@ -81,8 +81,7 @@ public:
     void Sort();
 
 private:
-    template <typename F>
-    void Change(F&& change);
+    template <typename F> void Change(F&& change);
 
     FilledRows rows_;
     BigVector<std::uint32_t> order_; // row -> record
@@ -90,7 +89,7 @@ private:
     FilesColumn sortColumn_ = FilesColumn::Name;
     bool ascending_ = true;
     bool sorted_ = false;
-    std::array<std::string, kFilesColumns> icons_{};
+    std::array<std::string, kFilesColumns> icons_ {};
     char decimalSeparator_ = '.';
     long long serverSeconds_ = 0;
 };

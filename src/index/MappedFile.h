@@ -14,7 +14,7 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     bool Exists() const { return exists_; }
-    std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
+    std::string_view Bytes() const { return { static_cast<const char*>(data_), size_ }; }
 
 private:
     void* data_ = nullptr;

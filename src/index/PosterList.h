@@ -30,7 +30,7 @@ public:
 
 private:
     std::vector<std::string> entries_;
-    std::string text_{kFilterByPoster};
+    std::string text_ { kFilterByPoster };
     bool enabled_ = false;
     std::deque<std::string> names_; // owns what tag_ points at
     std::unordered_set<std::string_view> tag_;

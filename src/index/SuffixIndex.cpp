@@ -66,11 +66,11 @@ void SuffixIndex::Insert(const Entry& entry)
 void SuffixIndex::Add(std::string_view content, std::size_t start, std::size_t end)
 {
     const auto piece = static_cast<std::uint32_t>(pieces_.size());
-    pieces_.push_back({start, end});
+    pieces_.push_back({ start, end });
     std::uint64_t h = 0;
     for (std::size_t i = end; i-- > start;) {
         if (content[i] == separator_)
-            Insert(Entry{h, i + 1, piece, 0});
+            Insert(Entry { h, i + 1, piece, 0 });
         h = static_cast<unsigned char>(content[i]) + 1 + kMultiplier * h;
     }
 }
@@ -82,8 +82,8 @@ bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view te
         // Rare: the text has no separator, so it lies inside a piece's last field.
         for (const Piece& p : pieces_) {
             const std::size_t length = p.end - p.start;
-            if (length >= text.size() &&
-                std::memcmp(content.data() + p.end - text.size(), text.data(), text.size()) == 0)
+            if (length >= text.size()
+                && std::memcmp(content.data() + p.end - text.size(), text.data(), text.size()) == 0)
                 return true;
         }
         return false;
@@ -105,8 +105,8 @@ bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view te
         const std::size_t sepAt = e.tailStart - 1;
         if (sepAt - p.start < head.size())
             continue;
-        if (std::memcmp(content.data() + e.tailStart, tail.data(), tail.size()) == 0 &&
-            std::memcmp(content.data() + sepAt - head.size(), head.data(), head.size()) == 0)
+        if (std::memcmp(content.data() + e.tailStart, tail.data(), tail.size()) == 0
+            && std::memcmp(content.data() + sepAt - head.size(), head.data(), head.size()) == 0)
             return true;
     }
     return false;

@@ -11,7 +11,10 @@ namespace quillon {
 
 class SuffixIndex {
 public:
-    explicit SuffixIndex(char separator) : separator_(separator) {}
+    explicit SuffixIndex(char separator)
+        : separator_(separator)
+    {
+    }
 
     // Records the piece [start, end) of `content`; `content` must keep the piece's bytes in
     // place for as long as the index is used (appending behind them is fine).

@@ -25,8 +25,7 @@ inline char LowerAscii(char c)
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // The pieces of `text` split at every CR LF, in order, as views into it ("a\r\n" gives "a", "").
-template <typename F>
-void ForEachCrLfPiece(std::string_view text, F&& visit)
+template <typename F> void ForEachCrLfPiece(std::string_view text, F&& visit)
 {
     std::size_t start = 0;
     for (;;) {
@@ -48,8 +47,14 @@ std::string NumberText(double value);
 class SharedText {
 public:
     SharedText() = default;
-    SharedText(std::string text) : bytes_(std::make_shared<const std::string>(std::move(text))) {}
-    SharedText(const char* text) : SharedText(std::string(text)) {}
+    SharedText(std::string text)
+        : bytes_(std::make_shared<const std::string>(std::move(text)))
+    {
+    }
+    SharedText(const char* text)
+        : SharedText(std::string(text))
+    {
+    }
 
     std::string_view view() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
     operator std::string_view() const { return view(); }

@@ -26,8 +26,8 @@ bool cSpeedString::KeyOccurs(std::string_view key) const
 void cSpeedString::Append(std::string_view text, long count)
 {
     const std::size_t marker = text.find(":|");
-    const std::string_view key = marker != std::string_view::npos ? text.substr(marker + 2)
-                                                                   : (text.empty() ? text : text.substr(1));
+    const std::string_view key
+        = marker != std::string_view::npos ? text.substr(marker + 2) : (text.empty() ? text : text.substr(1));
     if (KeyOccurs(key))
         return;
     const std::size_t n = count < 1 ? text.size() : std::min(static_cast<std::size_t>(count), text.size());

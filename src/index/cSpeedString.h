@@ -35,7 +35,7 @@ private:
     std::size_t length_ = 0;
     std::size_t capacity_ = kStep;
     bool linesOnly_ = true; // every stored text is one line ending in its only CR LF
-    SuffixIndex lines_{'|'};
+    SuffixIndex lines_ { '|' };
 };
 
 } // namespace quillon

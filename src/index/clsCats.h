@@ -9,13 +9,13 @@
 namespace quillon {
 
 struct clsCats {
-    std::string RemoteName;      // field 0 of the category line, exactly as sent
-    std::string Total;           // reply text at creation; the number after a change
+    std::string RemoteName; // field 0 of the category line, exactly as sent
+    std::string Total; // reply text at creation; the number after a change
     std::string id;
     std::string LocalNameProper; // "___" -> "-", then "__" -> "."
-    std::string LocalName;       // "alt.binaries." -> "a.b."; shown in lvCats, the key of its row
-    std::string RemoteListName;  // "a.b." -> "alt.binaries."; names the local files
-    SharedText LatestData;       // the last update reply for the category
+    std::string LocalName; // "alt.binaries." -> "a.b."; shown in lvCats, the key of its row
+    std::string RemoteListName; // "a.b." -> "alt.binaries."; names the local files
+    SharedText LatestData; // the last update reply for the category
 };
 
 // "___" becomes "-", then "__" becomes "."; rewrites `name` and returns it.

@@ -54,15 +54,15 @@ TEST(BaseIndex, LetterRules)
         bool qualifies;
     };
     const Case cases[] = {
-        {"1:2 Fast:|1", '#', true},
-        {"1::2 Fast:|1:g", '#', false}, // the character after the first ":" is ":"
-        {"1:Fast:|1", '#', false},
-        {"5 no colon", '#', true},      // no ":": the first character is taken
-        {"1:Alpha:|1", 'A', true},
-        {"1:alpha:|1", 'A', false},     // small first letters count for no button
-        {"1::Alpha:|1:g", 'A', true},   // ":Alpha" is in the line
-        {"1:Zed:|1|x|y:Avatar", 'A', true},
-        {"1:Zed:|1", 'A', false},
+        { "1:2 Fast:|1", '#', true },
+        { "1::2 Fast:|1:g", '#', false }, // the character after the first ":" is ":"
+        { "1:Fast:|1", '#', false },
+        { "5 no colon", '#', true }, // no ":": the first character is taken
+        { "1:Alpha:|1", 'A', true },
+        { "1:alpha:|1", 'A', false }, // small first letters count for no button
+        { "1::Alpha:|1:g", 'A', true }, // ":Alpha" is in the line
+        { "1:Zed:|1|x|y:Avatar", 'A', true },
+        { "1:Zed:|1", 'A', false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LineQualifies(c.line, c.letter), c.qualifies) << c.line << " " << c.letter;
@@ -72,7 +72,7 @@ TEST(BaseIndex, LetterDataWalksUpdatesOnceFromLastToFirst)
 {
     const std::string section(LetterSection(kBase, 'A'));
     const std::string latest = "20:Apple:|5|x|1|p|s|q\r\n"
-                               "12:Another:|1|x|1|a|b|c\r\n"  // already in the section
+                               "12:Another:|1|x|1|a|b|c\r\n" // already in the section
                                "21:Banana:|6|x|1|p|s|q\r\n"
                                "22:Apple again:|5|x|1|p|s|q\r\n"; // same attributes as 20
     const std::string local = "23:Avocado:|7|x|1|p|s|q\r\n";
@@ -91,7 +91,8 @@ TEST(BaseIndex, LetterDataWalksUpdatesOnceFromLastToFirst)
     EXPECT_EQ(*tail, "911:Alpha:|1\r\n5:Alpha:|2\r\n");
 
     int pumps = 0;
-    EXPECT_FALSE(BuildLetterData(section, latest, local, 'A', [&] { return ++pumps < 2; }, 2));
+    EXPECT_FALSE(BuildLetterData(
+        section, latest, local, 'A', [&] { return ++pumps < 2; }, 2));
 }
 
 TEST(BaseIndex, CountTestCountsLineBreaks)

@@ -16,13 +16,13 @@ TEST(CategoryNames, DerivedNamesFollowTheReplacementOrder)
         const char* listName;
     };
     const Case cases[] = {
-        {"alt__binaries__tv", "alt.binaries.tv", "a.b.tv", "alt.binaries.tv"},
-        {"alt__binaries__hdtv___x264", "alt.binaries.hdtv-x264", "a.b.hdtv-x264", "alt.binaries.hdtv-x264"},
-        {"a____b", "a-_b", "a-_b", "a-_b"},           // four underscores: hyphen, underscore
-        {"a_____b", "a-.b", "a-.b", "a-.b"},          // five: hyphen, full stop
-        {"alt.binaries.x", "alt.binaries.x", "a.b.x", "alt.binaries.x"},
-        {"misc__a.b.stuff", "misc.a.b.stuff", "misc.a.b.stuff", "misc.alt.binaries.stuff"},
-        {"Alt__Binaries__x", "Alt.Binaries.x", "Alt.Binaries.x", "Alt.Binaries.x"}, // case counts
+        { "alt__binaries__tv", "alt.binaries.tv", "a.b.tv", "alt.binaries.tv" },
+        { "alt__binaries__hdtv___x264", "alt.binaries.hdtv-x264", "a.b.hdtv-x264", "alt.binaries.hdtv-x264" },
+        { "a____b", "a-_b", "a-_b", "a-_b" }, // four underscores: hyphen, underscore
+        { "a_____b", "a-.b", "a-.b", "a-.b" }, // five: hyphen, full stop
+        { "alt.binaries.x", "alt.binaries.x", "a.b.x", "alt.binaries.x" },
+        { "misc__a.b.stuff", "misc.a.b.stuff", "misc.a.b.stuff", "misc.alt.binaries.stuff" },
+        { "Alt__Binaries__x", "Alt.Binaries.x", "Alt.Binaries.x", "Alt.Binaries.x" }, // case counts
     };
     for (const Case& c : cases) {
         const clsCats cat = MakeCategory(c.remote, "1", "7");
@@ -52,10 +52,10 @@ TEST(CategoryListFill, SnapshotIsASubstringTest)
         bool blue;
     };
     // 12 occurs inside "a.b.one<TAB>123"; 124 does not.
-    const Case cases[] = {{"123", false}, {"12", false}, {"124", true}};
+    const Case cases[] = { { "123", false }, { "12", false }, { "124", true } };
     for (const Case& c : cases) {
         CategoryList list;
-        list.Parse(Reply({std::string("alt__binaries__one|") + c.total + "|x|x|x|11"}), false, snapshot);
+        list.Parse(Reply({ std::string("alt__binaries__one|") + c.total + "|x|x|x|11" }), false, snapshot);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list.row(0).colour, c.blue ? RowColour::Blue : RowColour::Black) << c.total;
         EXPECT_EQ(list.row(0).bold, c.blue);
@@ -64,7 +64,7 @@ TEST(CategoryListFill, SnapshotIsASubstringTest)
 
 TEST(CategoryListFill, NewSinceSnapshotIsBlueAndNoSnapshotMarksNothing)
 {
-    const std::string reply = Reply({"alt__binaries__same|50|x|x|x|1", "alt__binaries__new|50|x|x|x|2"});
+    const std::string reply = Reply({ "alt__binaries__same|50|x|x|x|1", "alt__binaries__new|50|x|x|x|2" });
     CategoryList withSnapshot;
     withSnapshot.Parse(reply, false, "a.b.same\t50\r\n");
     EXPECT_EQ(withSnapshot.row(0).colour, RowColour::Black);
@@ -78,9 +78,9 @@ TEST(CategoryListFill, NewSinceSnapshotIsBlueAndNoSnapshotMarksNothing)
 TEST(CategoryListFill, RowsRecordsAndGrandTotal)
 {
     CategoryList list;
-    list.Parse(Reply({"alt__binaries__a|10|x|x|x|5", "short|1|2", "no bar here", "", "b|abc|x|x|x|6",
-                      "alt__binaries__c|32|x|x|x|7|extra"}),
-               false, "");
+    list.Parse(Reply({ "alt__binaries__a|10|x|x|x|5", "short|1|2", "no bar here", "", "b|abc|x|x|x|6",
+                   "alt__binaries__c|32|x|x|x|7|extra" }),
+        false, "");
     ASSERT_EQ(list.size(), 3u); // the line of three fields is skipped
     EXPECT_EQ(list.row(0).text, "a.b.a");
     EXPECT_EQ(list.row(0).totalText, "10");
@@ -94,15 +94,15 @@ TEST(CategoryListFill, RowsRecordsAndGrandTotal)
 TEST(CategoryListUpdate, NewAlwaysBlueChosenNeverBlueVanishedKeptUncounted)
 {
     CategoryList list;
-    list.Parse(Reply({"alt__binaries__a|10|x|x|x|1", "alt__binaries__b|20|x|x|x|2", "alt__binaries__gone|5|x|x|x|3"}),
-               false, "");
+    list.Parse(Reply({ "alt__binaries__a|10|x|x|x|1", "alt__binaries__b|20|x|x|x|2", "alt__binaries__gone|5|x|x|x|3" }),
+        false, "");
     list.Select(0);
     list.LostFocus(); // the chosen row turns red
     ASSERT_EQ(list.row(0).colour, RowColour::Red);
 
-    list.Parse(Reply({"alt__binaries__a|11|x|x|x|1", "alt__binaries__b|20.0|x|x|x|2", "alt__binaries__new|7|x|x|x|9",
-                      "alt__binaries__B|21|x|x|x|2"}),
-               true);
+    list.Parse(Reply({ "alt__binaries__a|11|x|x|x|1", "alt__binaries__b|20.0|x|x|x|2", "alt__binaries__new|7|x|x|x|9",
+                   "alt__binaries__B|21|x|x|x|2" }),
+        true);
     EXPECT_EQ(list.row(0).colour, RowColour::Red); // total changed, still red
     EXPECT_EQ(list.row(0).totalText, "11");
     EXPECT_EQ(list.row(0).record->Total, "11");
@@ -120,7 +120,7 @@ TEST(CategoryListUpdate, NewAlwaysBlueChosenNeverBlueVanishedKeptUncounted)
 TEST(CategoryListMarks, PressClickAndFocusLoss)
 {
     CategoryList list;
-    list.Parse(Reply({"a|1|x|x|x|1", "b|1|x|x|x|2", "c|1|x|x|x|3"}), false, "zz\t1\r\n");
+    list.Parse(Reply({ "a|1|x|x|x|1", "b|1|x|x|x|2", "c|1|x|x|x|3" }), false, "zz\t1\r\n");
     // All three are blue (snapshot does not hold them).
     list.Select(0);
     list.MousePress(0); // pressed blue row turns black; the others stay blue
@@ -146,7 +146,7 @@ TEST(CategorySnapshot, WrittenAtShutdownReadAndDeletedAtStartUp)
     EXPECT_EQ(ReadCategorySnapshot(store), ""); // missing: nothing marked
 
     CategoryList list;
-    list.Parse(Reply({"alt__binaries__a|10|x|x|x|1", "b|abc|x|x|x|2"}), false, "");
+    list.Parse(Reply({ "alt__binaries__a|10|x|x|x|1", "b|abc|x|x|x|2" }), false, "");
     SaveCategorySnapshot(store, list);
     EXPECT_EQ(test::ReadBytes(store.LastIndexFile()), "a.b.a\t10\r\nb\tabc\r\n");
 

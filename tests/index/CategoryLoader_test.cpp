@@ -10,8 +10,8 @@ namespace {
 
 std::string Record(int id, const std::string& title)
 {
-    return std::to_string(id) + ":" + title + ":|" + std::to_string(1000 + id) + "|x|1700000000|p" +
-           std::to_string(id) + "|/s|poster" + std::to_string(id % 3) + "|\r\n";
+    return std::to_string(id) + ":" + title + ":|" + std::to_string(1000 + id) + "|x|1700000000|p" + std::to_string(id)
+        + "|/s|poster" + std::to_string(id % 3) + "|\r\n";
 }
 
 class FakeService : public IndexService {
@@ -45,8 +45,12 @@ public:
 class FakeView : public IndexView {
 public:
     std::vector<std::string> events;
-    LetterSet enabled{};
-    void BeginCategoryLoad() override { events.push_back("begin"); enabled = {}; }
+    LetterSet enabled {};
+    void BeginCategoryLoad() override
+    {
+        events.push_back("begin");
+        enabled = {};
+    }
     void BeginLetterLoad(int index) override { events.push_back("letter " + std::to_string(index)); }
     void ShowStatus(IndexStatus status, char letter) override
     {
@@ -65,7 +69,7 @@ public:
 
 struct Harness {
     test::TempDir dir;
-    LocalStore store{dir.path()};
+    LocalStore store { dir.path() };
     Runtime runtime;
     FakeService service;
     ProgramState state;
@@ -73,14 +77,13 @@ struct Harness {
     MainList files;
     PosterList posters;
     FakeView view;
-    CategoryLoader loader{IndexParts{runtime, service, store, state, categories, files, posters, view}};
+    CategoryLoader loader { IndexParts { runtime, service, store, state, categories, files, posters, view } };
 
     Harness()
     {
         store.CreateFolders();
         categories.Parse("alt__binaries__one|10|x|x|x|1\r\nalt__binaries__two|20|x|x|x|2\r\n", false);
-        test::WriteBytes(store.BaseDir() / "alt.binaries.one.txt",
-                         "900#\r\n[C]-\r\n1:Cold:|1|x|1|p|s|q\r\n[C]-\r\n");
+        test::WriteBytes(store.BaseDir() / "alt.binaries.one.txt", "900#\r\n[C]-\r\n1:Cold:|1|x|1|p|s|q\r\n[C]-\r\n");
     }
 };
 
@@ -90,9 +93,11 @@ TEST(ChooseCategory, StepsInOrderAndCountTest)
     h.categories.Select(0);
     h.service.latestReply = Record(1, "Alpha") + Record(2, "Beta") + Record(3, "9 Lives");
     ASSERT_TRUE(h.loader.ChooseCategory());
-    EXPECT_EQ(h.service.calls, (std::vector<std::string>{"size alt.binaries.one []", "latest 900 alt__binaries__one"}));
-    EXPECT_EQ(h.view.events, (std::vector<std::string>{"begin", "status 0", "status 1", "status 2", "hide", "status 3",
-                                                       "filled", "end", "status 4", "group"}));
+    EXPECT_EQ(
+        h.service.calls, (std::vector<std::string> { "size alt.binaries.one []", "latest 900 alt__binaries__one" }));
+    EXPECT_EQ(h.view.events,
+        (std::vector<std::string> {
+            "begin", "status 0", "status 1", "status 2", "hide", "status 3", "filled", "end", "status 4", "group" }));
     EXPECT_EQ(h.files.RowCount(), 3u);
     EXPECT_EQ(h.categories.record(0).LatestData.view(), h.service.latestReply);
     // Letters from the data (A, B, "#") and from the base file (C).
@@ -107,7 +112,8 @@ TEST(ChooseCategory, StepsInOrderAndCountTest)
     h.service.calls.clear();
     h.service.countReply = "3";
     ASSERT_TRUE(h.loader.ChooseCategory());
-    EXPECT_EQ(h.service.calls, (std::vector<std::string>{"size alt.binaries.one []", "count 900 alt__binaries__one"}));
+    EXPECT_EQ(
+        h.service.calls, (std::vector<std::string> { "size alt.binaries.one []", "count 900 alt__binaries__one" }));
     EXPECT_EQ(h.files.RowCount(), 3u);
 }
 
@@ -118,7 +124,7 @@ TEST(ChooseCategory, CountComparesLineBreaksAndFailedRepliesKeepTheData)
         const char* count;
         bool refetched;
     };
-    const Case cases[] = {{true, "5", false}, {false, "5", true}, {false, "4", false}, {true, "abc", true}};
+    const Case cases[] = { { true, "5", false }, { false, "5", true }, { false, "4", false }, { true, "abc", true } };
     for (const Case& c : cases) {
         Harness h;
         h.categories.Select(0);
@@ -140,8 +146,9 @@ TEST(ChooseCategory, CountComparesLineBreaksAndFailedRepliesKeepTheData)
     h.categories.Select(1);
     ASSERT_TRUE(h.loader.ChooseCategory());
     ASSERT_TRUE(h.loader.ChooseCategory());
-    EXPECT_EQ(h.service.calls, (std::vector<std::string>{"size alt.binaries.two []", "latest  alt__binaries__two",
-                                                         "size alt.binaries.two []", "latest  alt__binaries__two"}));
+    EXPECT_EQ(h.service.calls,
+        (std::vector<std::string> { "size alt.binaries.two []", "latest  alt__binaries__two",
+            "size alt.binaries.two []", "latest  alt__binaries__two" }));
 }
 
 TEST(ChooseCategory, NewerChoiceSupersedesTheRunningOne)

@@ -61,17 +61,13 @@ TEST(IndexLine, NfoFlagAndUnparseableLines)
         bool nfo;
     };
     const Case cases[] = {
-        {"1:t:|1|x|2|3|4|5||1", true, true},
-        {"1:t:|1|x|2|3|4|5|1", true, false},
-        {"1:t:|1|x|2|3|4|5||10", true, false},
-        {"1:t:|1|x|2|3|4|5", true, false},      // exactly seven fields
-        {"1:t:|1|x|2|3|4", false, false},       // six
-        {"no colon at all", false, false},
-        {"[A]-", false, false},
-        {"1:t", false, false},                  // two fields
-        {"1::t:|1|x|2|3|4|5", false, false},    // names no group
-        {"1:::t:|1|x|2|3|4|5:g", false, false}, // ":::" collapses to "::": the title is empty,
-                                                // the attributes are "t"
+        { "1:t:|1|x|2|3|4|5||1", true, true }, { "1:t:|1|x|2|3|4|5|1", true, false },
+        { "1:t:|1|x|2|3|4|5||10", true, false }, { "1:t:|1|x|2|3|4|5", true, false }, // exactly seven fields
+        { "1:t:|1|x|2|3|4", false, false }, // six
+        { "no colon at all", false, false }, { "[A]-", false, false }, { "1:t", false, false }, // two fields
+        { "1::t:|1|x|2|3|4|5", false, false }, // names no group
+        { "1:::t:|1|x|2|3|4|5:g", false, false }, // ":::" collapses to "::": the title is empty,
+                                                  // the attributes are "t"
     };
     for (const Case& c : cases) {
         const auto f = ParseIndexLine(c.line);

@@ -12,17 +12,17 @@ namespace quillon {
 namespace {
 
 std::string Line(const std::string& id, const std::string& title, const std::string& size, long long date,
-                 const std::string& poster, bool nfo = false)
+    const std::string& poster, bool nfo = false)
 {
-    return id + ":" + title + ":|" + size + "|x|" + std::to_string(date) + "|p" + id + "|/s/" + id + "|" + poster +
-           (nfo ? "||1" : "|") + "\r\n";
+    return id + ":" + title + ":|" + size + "|x|" + std::to_string(date) + "|p" + id + "|/s/" + id + "|" + poster
+        + (nfo ? "||1" : "|") + "\r\n";
 }
 
 FilledRows MustFill(const std::string& data, const PosterList& posters = {}, FillOptions options = {})
 {
     std::optional<FilledRows> rows = FillRows(SharedText(data), "alt__binaries__cat", posters, options);
     EXPECT_TRUE(rows);
-    return rows ? std::move(*rows) : FilledRows{};
+    return rows ? std::move(*rows) : FilledRows {};
 }
 
 std::vector<std::string> Column(const MainList& list, FilesColumn column)
@@ -36,17 +36,16 @@ std::vector<std::string> Column(const MainList& list, FilesColumn column)
 TEST(Fill, RowsRecordsAndCells)
 {
     const long long server = 1'700'000'000;
-    const std::string data = Line("1", "First", "1536", server - 60 * 3600, "bob", true) + "\r\n[A]-\r\n" +
-                             "broken:line\r\n" + "2::Second:|1048576|x|" + std::to_string(server) +
-                             "|p2|/s/2|eve|:alt.binaries.other\r\n";
+    const std::string data = Line("1", "First", "1536", server - 60 * 3600, "bob", true) + "\r\n[A]-\r\n"
+        + "broken:line\r\n" + "2::Second:|1048576|x|" + std::to_string(server) + "|p2|/s/2|eve|:alt.binaries.other\r\n";
     MainList list;
     list.SetServerSeconds(server);
     list.Replace(MustFill(data));
     ASSERT_EQ(list.RowCount(), 2u);
     EXPECT_EQ(list.Title(0), "First");
-    EXPECT_EQ(Column(list, FilesColumn::Size), (std::vector<std::string>{"1.50 KB", "1.00 MB"}));
-    EXPECT_EQ(Column(list, FilesColumn::Age), (std::vector<std::string>{"002", "000"}));
-    EXPECT_EQ(Column(list, FilesColumn::Nfo), (std::vector<std::string>{" ", " "}));
+    EXPECT_EQ(Column(list, FilesColumn::Size), (std::vector<std::string> { "1.50 KB", "1.00 MB" }));
+    EXPECT_EQ(Column(list, FilesColumn::Age), (std::vector<std::string> { "002", "000" }));
+    EXPECT_EQ(Column(list, FilesColumn::Nfo), (std::vector<std::string> { " ", " " }));
     EXPECT_TRUE(list.Record(0).hasNfo);
     EXPECT_FALSE(list.Record(1).hasNfo);
 
@@ -61,26 +60,25 @@ TEST(Fill, RowsRecordsAndCells)
 
 TEST(Fill, PosterListAndFilters)
 {
-    const std::string data = Line("1", "Keep", "1", 1, "Bob") + Line("2", "Spam here", "1", 1, "Ann") +
-                             Line("3", "Keep too", "1", 1, "bob") + Line("4", "More", "1", 1, "Bob") +
-                             Line("5", "Last", "1", 1, "Cy");
+    const std::string data = Line("1", "Keep", "1", 1, "Bob") + Line("2", "Spam here", "1", 1, "Ann")
+        + Line("3", "Keep too", "1", 1, "bob") + Line("4", "More", "1", 1, "Bob") + Line("5", "Last", "1", 1, "Cy");
     PosterList posters;
     FillOptions options;
     options.titleFilter = [](std::string_view title) { return title.find("Spam") != std::string_view::npos; };
     FilledRows rows = MustFill(data, posters, options);
     EXPECT_EQ(rows.records.size(), 4u);
     // A title filtered out adds nothing to the poster list.
-    EXPECT_EQ(rows.newPosters, (std::vector<std::string>{"Bob", "bob", "Cy"}));
+    EXPECT_EQ(rows.newPosters, (std::vector<std::string> { "Bob", "bob", "Cy" }));
     posters.ApplyFill(rows.newPosters, false);
-    EXPECT_EQ(posters.Entries(), (std::vector<std::string>{" Filter By Poster", "Bob", "bob", "Cy"}));
+    EXPECT_EQ(posters.Entries(), (std::vector<std::string> { " Filter By Poster", "Bob", "bob", "Cy" }));
     EXPECT_EQ(posters.Text(), " Filter By Poster");
     EXPECT_EQ(posters.TagText(), "Bob\r\nbob\r\nCy\r\n");
 
     // Names already in the Tag are not offered again; with no poster chosen the entries go.
     FilledRows again = MustFill(data + Line("6", "New", "1", 1, "Dee"), posters);
-    EXPECT_EQ(again.newPosters, (std::vector<std::string>{"Ann", "Dee"}));
+    EXPECT_EQ(again.newPosters, (std::vector<std::string> { "Ann", "Dee" }));
     posters.ApplyFill(again.newPosters, false);
-    EXPECT_EQ(posters.Entries(), (std::vector<std::string>{" Filter By Poster", "Ann", "Dee"}));
+    EXPECT_EQ(posters.Entries(), (std::vector<std::string> { " Filter By Poster", "Ann", "Dee" }));
 
     // The poster filter compares names ignoring letter case.
     FillOptions byPoster;
@@ -90,20 +88,20 @@ TEST(Fill, PosterListAndFilters)
     posters.SetText("BOB");
     posters.ApplyFill(bobs.newPosters, true);
     // A chosen poster: the entries stay and no caption is added; Bob and bob are in the Tag.
-    EXPECT_EQ(posters.Entries(), (std::vector<std::string>{" Filter By Poster", "Ann", "Dee"}));
+    EXPECT_EQ(posters.Entries(), (std::vector<std::string> { " Filter By Poster", "Ann", "Dee" }));
     EXPECT_EQ(posters.Text(), "BOB");
 }
 
 TEST(Fill, LettersOfTheDataAndStopping)
 {
-    const std::string data = Line("1", "apple", "1", 1, "a") + Line("2", "Banana", "1", 1, "a") +
-                             "3::7 Days:|1|x|1|p|s|q|:Group\r\n" + "junk:Zed\r\n";
+    const std::string data = Line("1", "apple", "1", 1, "a") + Line("2", "Banana", "1", 1, "a")
+        + "3::7 Days:|1|x|1|p|s|q|:Group\r\n" + "junk:Zed\r\n";
     const FilledRows rows = MustFill(data);
-    LetterSet expected{};
-    expected[2] = true;  // B
-    expected[7] = true;  // G (":Group")
+    LetterSet expected {};
+    expected[2] = true; // B
+    expected[7] = true; // G (":Group")
     expected[26] = true; // Z (a line that is not a record still counts)
-    expected[0] = true;  // "::7" holds ":7"
+    expected[0] = true; // "::7" holds ":7"
     EXPECT_EQ(rows.dataLetters, expected);
 
     // A fill told to stop gives nothing.
@@ -111,39 +109,38 @@ TEST(Fill, LettersOfTheDataAndStopping)
     stopping.pumpEvery = 2;
     int pumps = 0;
     stopping.pump = [&pumps] { return ++pumps < 2; };
-    EXPECT_FALSE(FillRows(SharedText(data), "c", PosterList{}, stopping));
+    EXPECT_FALSE(FillRows(SharedText(data), "c", PosterList {}, stopping));
     EXPECT_EQ(pumps, 2);
 }
 
 TEST(Sorting, SizeSortsAsTextAndClicksToggle)
 {
-    const std::string data = Line("1", "a", "2097152", 1, "p") + Line("2", "b", "10737418240", 1, "p") +
-                             Line("3", "c", "1000", 1, "p") + Line("4", "d", "1536", 1, "p") +
-                             Line("5", "e", "2097152", 1, "p");
+    const std::string data = Line("1", "a", "2097152", 1, "p") + Line("2", "b", "10737418240", 1, "p")
+        + Line("3", "c", "1000", 1, "p") + Line("4", "d", "1536", 1, "p") + Line("5", "e", "2097152", 1, "p");
     MainList list;
     list.Replace(MustFill(data));
     std::array<std::string, kFilesColumns> icons = list.ColumnClick(FilesColumn::Size);
-    EXPECT_EQ(icons, (std::array<std::string, kFilesColumns>{"no", "up", "no", "no"}));
+    EXPECT_EQ(icons, (std::array<std::string, kFilesColumns> { "no", "up", "no", "no" }));
     // As text: "10.00 GB" < "1.50 KB"? no: '0' > '.', so "1.50 KB" comes first.
     EXPECT_EQ(Column(list, FilesColumn::Size),
-              (std::vector<std::string>{"1.50 KB", "10.00 GB", "1000 Bytes", "2.00 MB", "2.00 MB"}));
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string>{"d", "b", "c", "a", "e"}));
+        (std::vector<std::string> { "1.50 KB", "10.00 GB", "1000 Bytes", "2.00 MB", "2.00 MB" }));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "d", "b", "c", "a", "e" }));
 
     icons = list.ColumnClick(FilesColumn::Size);
     EXPECT_EQ(icons[1], "down");
     // Descending; the two equal sizes keep their order (stable).
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string>{"a", "e", "c", "b", "d"}));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "a", "e", "c", "b", "d" }));
 
     // The list keeps itself sorted: a new fill comes in the same order.
     list.Replace(MustFill(data));
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string>{"a", "e", "c", "b", "d"}));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "a", "e", "c", "b", "d" }));
     EXPECT_EQ(list.ColumnClick(FilesColumn::Age)[2], "up"); // another column starts ascending
 }
 
 TEST(Sorting, TitlesIgnoreLetterCaseAndMatchAFullComparison)
 {
     std::mt19937 random(11);
-    const std::string pieces[] = {"The.Show.", "the.show.", "S01E0", "A", "a", "_", "Zed", "[01/50] - ", "é"};
+    const std::string pieces[] = { "The.Show.", "the.show.", "S01E0", "A", "a", "_", "Zed", "[01/50] - ", "é" };
     std::string data;
     std::vector<std::string> titles;
     for (int i = 0; i < 3000; ++i) {
@@ -186,17 +183,17 @@ TEST(Sorting, TitlesIgnoreLetterCaseAndMatchAFullComparison)
 TEST(Sorting, AgeAndEditedTitles)
 {
     const long long server = 1'700'002'800;
-    const std::string data = Line("1", "x", "1", server - 30 * 24 * 3600, "p") + Line("2", "y", "1", server, "p") +
-                             Line("3", "z", "1", server - 1200LL * 24 * 3600, "p");
+    const std::string data = Line("1", "x", "1", server - 30 * 24 * 3600, "p") + Line("2", "y", "1", server, "p")
+        + Line("3", "z", "1", server - 1200LL * 24 * 3600, "p");
     MainList list;
     list.SetServerSeconds(server);
     list.Replace(MustFill(data));
     list.ColumnClick(FilesColumn::Age);
-    EXPECT_EQ(Column(list, FilesColumn::Age), (std::vector<std::string>{"000", "030", "1200"}));
+    EXPECT_EQ(Column(list, FilesColumn::Age), (std::vector<std::string> { "000", "030", "1200" }));
 
     list.ColumnClick(FilesColumn::Name); // another column: ascending
     list.SetTitle(0, "Zulu"); // row 0 was "x"
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string>{"y", "z", "Zulu"}));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "y", "z", "Zulu" }));
 }
 
 } // namespace
@@ -209,12 +206,12 @@ TEST(ListActions, TitleEditQueuesTheCleanedTitleAndForgetsTheUpdateLayer)
 {
     EXPECT_EQ(CleanEditedTitle("the.(best)_of:it's Ps3Avchd Presents x"), "The Best Ofits  X");
     MainList list;
-    list.Replace(*FillRows(SharedText(Line("42", "old", "1", 1, "p", true)), "alt__binaries__c", PosterList{}, {}));
+    list.Replace(*FillRows(SharedText(Line("42", "old", "1", 1, "p", true)), "alt__binaries__c", PosterList {}, {}));
     clsCats chosen = MakeCategory("alt__binaries__c", "1", "1");
     chosen.LatestData = SharedText("data");
     RecordingAdminQueue queue;
-    EndTitleEdit(list, 0, "new.title_here ", &chosen, queue, Runtime{});
-    EXPECT_EQ(queue.Infos(), (std::vector<std::string>{"UpdateTitle:42|alt__binaries__c|New Title Here|p42"}));
+    EndTitleEdit(list, 0, "new.title_here ", &chosen, queue, Runtime {});
+    EXPECT_EQ(queue.Infos(), (std::vector<std::string> { "UpdateTitle:42|alt__binaries__c|New Title Here|p42" }));
     EXPECT_EQ(list.Title(0), "New Title Here ");
     EXPECT_TRUE(chosen.LatestData.empty());
 

@@ -13,8 +13,8 @@ public:
     void Append(std::string_view text, long count = 0)
     {
         const std::size_t marker = text.find(":|");
-        const std::string_view key = marker != std::string_view::npos ? text.substr(marker + 2)
-                                                                       : (text.empty() ? text : text.substr(1));
+        const std::string_view key
+            = marker != std::string_view::npos ? text.substr(marker + 2) : (text.empty() ? text : text.substr(1));
         const bool found = key.empty() ? !data_.empty() : data_.find(key) != std::string::npos;
         if (found)
             return;
@@ -35,12 +35,12 @@ TEST(cSpeedString, DuplicatesAreJudgedByTheAttributes)
     };
     const std::string first = "1:Title:|100|x|1600|77|/p|bob||1\r\n";
     const Case cases[] = {
-        {"2:Title:|100|x|1600|77|/p|bob||1\r\n", false},      // other RemoteId
-        {"1:Renamed:|100|x|1600|77|/p|bob||1\r\n", false},    // other title
-        {"1:Title:|101|x|1600|77|/p|bob||1\r\n", true},       // other size
-        {"1:Title:|00|x|1600|77|/p|bob||1\r\n", false},       // "00|..." occurs inside "100|..."
-        {"9:T:|1600|77|/p|bob||1\r\n", false},                // a tail of the first line's key
-        {"9:T:|x|1600|77|/p|bob||1\r\nmore\r\n", true},       // two lines: not a tail
+        { "2:Title:|100|x|1600|77|/p|bob||1\r\n", false }, // other RemoteId
+        { "1:Renamed:|100|x|1600|77|/p|bob||1\r\n", false }, // other title
+        { "1:Title:|101|x|1600|77|/p|bob||1\r\n", true }, // other size
+        { "1:Title:|00|x|1600|77|/p|bob||1\r\n", false }, // "00|..." occurs inside "100|..."
+        { "9:T:|1600|77|/p|bob||1\r\n", false }, // a tail of the first line's key
+        { "9:T:|x|1600|77|/p|bob||1\r\nmore\r\n", true }, // two lines: not a tail
     };
     for (const Case& c : cases) {
         cSpeedString buffer;
@@ -53,9 +53,9 @@ TEST(cSpeedString, DuplicatesAreJudgedByTheAttributes)
 TEST(cSpeedString, EmptyKeyAndCapacity)
 {
     cSpeedString buffer;
-    buffer.Append("5:title:|");             // empty key into an empty buffer: added
+    buffer.Append("5:title:|"); // empty key into an empty buffer: added
     EXPECT_EQ(buffer.Data(), "5:title:|");
-    buffer.Append("6:other:|");             // every text holds the empty key
+    buffer.Append("6:other:|"); // every text holds the empty key
     EXPECT_EQ(buffer.Data(), "5:title:|");
     EXPECT_EQ(buffer.Capacity(), 4096u);
 
@@ -70,7 +70,7 @@ TEST(cSpeedString, EmptyKeyAndCapacity)
     EXPECT_EQ(counted.Data(), "xhe");
     counted.Append("yhello"); // key "hello" is not in "xhe"
     EXPECT_EQ(counted.Data(), "xheyhello");
-    counted.Append("zhe");    // key "he" is
+    counted.Append("zhe"); // key "he" is
     EXPECT_EQ(counted.Data(), "xheyhello");
 }
 

@@ -10,8 +10,8 @@ namespace quillon {
 QColor WindowsColour(RowColour colour)
 {
     const auto value = static_cast<std::uint32_t>(colour);
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
+    return QColor(
+        static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
 }
 
 void ShowCategoryRows(QTreeWidget& lvCats, const CategoryList& list, const QIcon& icon)

@@ -9,10 +9,9 @@ namespace quillon {
 namespace {
 
 // Windows-1252 0x80..0x9F; the rest of the code page is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
 
 bool IsAscii(std::string_view bytes)
 {
@@ -42,7 +41,9 @@ QString DisplayText(std::string_view bytes)
 }
 
 FilesModel::FilesModel(MainList& list, ProgramState& state, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), state_(state)
+    : QAbstractTableModel(parent)
+    , list_(list)
+    , state_(state)
 {
     list_.beforeChange = [this] { beginResetModel(); };
     list_.afterChange = [this] {
@@ -69,8 +70,8 @@ int FilesModel::columnCount(const QModelIndex& parent) const
 
 bool FilesModel::HasNfo(int row) const
 {
-    return row >= 0 && static_cast<std::size_t>(row) < list_.RowCount() &&
-           list_.Record(static_cast<std::size_t>(row)).hasNfo;
+    return row >= 0 && static_cast<std::size_t>(row) < list_.RowCount()
+        && list_.Record(static_cast<std::size_t>(row)).hasNfo;
 }
 
 QVariant FilesModel::data(const QModelIndex& index, int role) const
@@ -130,7 +131,7 @@ void FilesModel::ServerTimeChanged(long long serverSeconds)
         return;
     list_.SetServerSeconds(serverSeconds);
     if (list_.RowCount() > 0)
-        emit dataChanged(index(0, 2), index(static_cast<int>(list_.RowCount()) - 1, 2), {Qt::DisplayRole});
+        emit dataChanged(index(0, 2), index(static_cast<int>(list_.RowCount()) - 1, 2), { Qt::DisplayRole });
 }
 
 void FilesModel::ColumnClicked(int section)

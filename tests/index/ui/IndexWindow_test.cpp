@@ -21,30 +21,30 @@ namespace {
 
 std::string Line(int id, const std::string& title, int size)
 {
-    return std::to_string(id) + ":" + title + ":|" + std::to_string(size) + "|0|1700000000|p" + std::to_string(id) +
-           "|/s|poster" + std::to_string(id % 2) + "|\r\n";
+    return std::to_string(id) + ":" + title + ":|" + std::to_string(size) + "|0|1700000000|p" + std::to_string(id)
+        + "|/s|poster" + std::to_string(id % 2) + "|\r\n";
 }
 
 // The parts of the main window a load touches, as plain widgets.
 class TestWindow : public IndexView, public StatusView {
 public:
     test::TempDir dir;
-    LocalStore store{dir.path()};
+    LocalStore store { dir.path() };
     test::RunningStandin service;
     Runtime runtime = WindowRuntime();
-    ServiceContext context{runtime, service.Host(), "key", store};
-    ServiceIndex requests{context};
+    ServiceContext context { runtime, service.Host(), "key", store };
+    ServiceIndex requests { context };
     ProgramState state;
     CategoryList categories;
     MainList files;
     PosterList posters;
     QTreeView lvFiles;
     QTreeWidget lvCats;
-    QLabel lblStatusText{QString::fromLatin1(kDesignStatusText.data())};
-    StatusBarUpdates status{*this, state.StatusBaseText};
-    FilesModel model{files, state};
-    CategoryLoader loader{IndexParts{runtime, requests, store, state, categories, files, posters, *this}};
-    LetterSet enabled{};
+    QLabel lblStatusText { QString::fromLatin1(kDesignStatusText.data()) };
+    StatusBarUpdates status { *this, state.StatusBaseText };
+    FilesModel model { files, state };
+    CategoryLoader loader { IndexParts { runtime, requests, store, state, categories, files, posters, *this } };
+    LetterSet enabled {};
     std::string countReply = "0";
     std::string latestReply;
 
@@ -56,48 +56,65 @@ public:
         lvCats.setColumnCount(2);
         QObject::connect(lvFiles.header(), &QHeaderView::sectionClicked, &model, &FilesModel::ColumnClicked);
         service->RouteAny("/vantor/admin/CatBaseZipFileSize.php", [](const standin::Request&) {
-            return standin::Reply{"3"}; // the size of the local archive: nothing is downloaded
+            return standin::Reply { "3" }; // the size of the local archive: nothing is downloaded
         });
         service->RouteAny("/vantor/admin/GetSqlUpdateListCount.php",
-                          [this](const standin::Request&) { return standin::Reply{countReply}; });
+            [this](const standin::Request&) { return standin::Reply { countReply }; });
         service->RouteAny("/vantor/admin/GetSqlUpdateList.php",
-                          [this](const standin::Request&) { return standin::Reply{latestReply}; });
+            [this](const standin::Request&) { return standin::Reply { latestReply }; });
         test::WriteBytes(store.BaseDir() / "base_alt.binaries.pics.zip", "abc");
         test::WriteBytes(store.BaseDir() / "alt.binaries.pics.txt",
-                         "500#\r\n[C]-\r\n" + Line(1, "Castle", 10) + Line(2, "Cave", 20) + "[C]-\r\n[Q]-\r\n[Q]-\r\n");
+            "500#\r\n[C]-\r\n" + Line(1, "Castle", 10) + Line(2, "Cave", 20) + "[C]-\r\n[Q]-\r\n[Q]-\r\n");
         categories.Parse("alt__binaries__pics|20|x|x|x|1\r\n", false);
         categories.Select(0);
     }
 
     // IndexView
     void BeginCategoryLoad() override { enabled = {}; }
-    void BeginLetterLoad(int) override {}
+    void BeginLetterLoad(int) override { }
     void ShowStatus(IndexStatus s, char letter) override
     {
         switch (s) {
-        case IndexStatus::BaseRefresh: status.BaseRefresh(); break;
-        case IndexStatus::RecentRefreshStart: status.RecentRefreshStart(); break;
-        case IndexStatus::RecentRefreshEnd: status.RecentRefreshEnd(); break;
-        case IndexStatus::Sorting: status.Sorting(); break;
-        case IndexStatus::CategoryResult: status.CategoryResult(); break;
-        case IndexStatus::Filtering: status.Filtering(); break;
-        case IndexStatus::LetterResult: status.LetterResult(std::string(1, letter)); break;
+        case IndexStatus::BaseRefresh:
+            status.BaseRefresh();
+            break;
+        case IndexStatus::RecentRefreshStart:
+            status.RecentRefreshStart();
+            break;
+        case IndexStatus::RecentRefreshEnd:
+            status.RecentRefreshEnd();
+            break;
+        case IndexStatus::Sorting:
+            status.Sorting();
+            break;
+        case IndexStatus::CategoryResult:
+            status.CategoryResult();
+            break;
+        case IndexStatus::Filtering:
+            status.Filtering();
+            break;
+        case IndexStatus::LetterResult:
+            status.LetterResult(std::string(1, letter));
+            break;
         }
     }
     void HideFiles() override { lvFiles.hide(); }
-    void FillApplied() override {}
+    void FillApplied() override { }
     void EnableLetters(const LetterSet& letters) override
     {
         for (std::size_t i = 0; i < letters.size(); ++i)
             enabled[i] = enabled[i] || letters[i];
     }
     void EndLoad() override { lvFiles.show(); }
-    void SelectGroupOption() override {}
+    void SelectGroupOption() override { }
 
     // StatusView
     std::string StatusText() const override { return lblStatusText.text().toStdString(); }
-    void ShowStatusText(std::string_view text) override { lblStatusText.setText(QString::fromStdString(std::string(text))); }
-    void SetDotTimer(DotTimer, bool) override {}
+    void ShowStatusText(std::string_view text) override
+    {
+        lblStatusText.setText(QString::fromStdString(std::string(text)));
+    }
+    void SetDotTimer(DotTimer, bool) override { }
     std::optional<std::string> SelectedCategoryTotal() const override
     {
         const auto selected = categories.Selected();
@@ -123,11 +140,11 @@ private slots:
         w.latestReply = Line(10, "Alpha", 1536) + Line(11, "Castle", 10) + Line(12, "3 Days", 2048);
         QVERIFY(w.loader.ChooseCategory());
         QCOMPARE(w.model.rowCount(), 3);
-        QCOMPARE(w.Titles(), (QStringList{"Alpha", "Castle", "3 Days"}));
+        QCOMPARE(w.Titles(), (QStringList { "Alpha", "Castle", "3 Days" }));
         QCOMPARE(w.model.data(w.model.index(0, 1), Qt::DisplayRole).toString(), QString("1.50 KB"));
         QCOMPARE(w.lblStatusText.text(), QString("  Avaliable Nzbs : 20"));
         // "#", A and C from the data; C and Q from the base file; nothing else.
-        LetterSet expected{};
+        LetterSet expected {};
         expected[0] = expected[1] = expected[3] = expected[17] = true;
         QVERIFY(w.enabled == expected);
         QCOMPARE(w.service->LogFor("/vantor/admin/GetSqlUpdateList.php").size(), std::size_t(1));
@@ -155,7 +172,7 @@ private slots:
         QVERIFY(w.state.FirstSortDone);
 
         QVERIFY(w.loader.ShowLetter(17)); // "Q": the count is replaced
-        QCOMPARE(w.Titles(), QStringList{"Quartz"});
+        QCOMPARE(w.Titles(), QStringList { "Quartz" });
         QCOMPARE(w.lblStatusText.text(), QString("  Avaliable Nzbs : 20 (1 Q Titles Avaliable.)"));
     }
 
@@ -170,13 +187,13 @@ private slots:
             return QIcon();
         };
         w.lvFiles.header()->sectionClicked(1);
-        QCOMPARE(w.Titles(), (QStringList{"c", "A", "b"})); // "1.50 KB" < "1000 Bytes" < "2.00 MB"
+        QCOMPARE(w.Titles(), (QStringList { "c", "A", "b" })); // "1.50 KB" < "1000 Bytes" < "2.00 MB"
         w.model.headerData(1, Qt::Horizontal, Qt::DecorationRole);
         QCOMPARE(keys.last(), QString("up"));
         w.lvFiles.header()->sectionClicked(1);
         w.model.headerData(1, Qt::Horizontal, Qt::DecorationRole);
         QCOMPARE(keys.last(), QString("down"));
-        QCOMPARE(w.Titles(), (QStringList{"b", "A", "c"}));
+        QCOMPARE(w.Titles(), (QStringList { "b", "A", "c" }));
     }
 
     void titlesShowAsUtf8OrWindows1252()
@@ -193,11 +210,13 @@ private slots:
         store.CreateFolders();
         {
             CategoryList first;
-            first.Parse("alt__binaries__a|10|x|x|x|1\r\nalt__binaries__b|20|x|x|x|2\r\n", false, ReadCategorySnapshot(store));
+            first.Parse(
+                "alt__binaries__a|10|x|x|x|1\r\nalt__binaries__b|20|x|x|x|2\r\n", false, ReadCategorySnapshot(store));
             SaveCategorySnapshot(store, first);
         }
         CategoryList second;
-        second.Parse("alt__binaries__a|10|x|x|x|1\r\nalt__binaries__b|25|x|x|x|2\r\n", false, ReadCategorySnapshot(store));
+        second.Parse(
+            "alt__binaries__a|10|x|x|x|1\r\nalt__binaries__b|25|x|x|x|2\r\n", false, ReadCategorySnapshot(store));
         QTreeWidget lvCats;
         lvCats.setColumnCount(2);
         ShowCategoryRows(lvCats, second);
