@@ -5,7 +5,9 @@
 #include "app/OsName.h"
 #include "app/ServerClock.h"
 #include "app/ui/ListColumns.h"
+#include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
+#include "app/ui/MainNzbActions.h"
 #include "app/ui/frmAdds.h"
 #include "app/ui/frmHelp.h"
 #include "nzb/Clipboard.h"
@@ -116,6 +118,8 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
             ProgressBar1->setValue(static_cast<int>(value));
     };
     runtime_.progress.reset = [this] { ProgressBar1->setValue(0); };
+    ConnectFilterActions(*this);
+    ConnectNzbActions(*this);
 }
 
 frmMain::~frmMain()

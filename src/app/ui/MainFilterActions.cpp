@@ -1,0 +1,478 @@
+#include "app/ui/MainFilterActions.h"
+
+#include "app/FileStore.h"
+#include "app/ui/MainIndex.h"
+#include "app/ui/frmMain.h"
+#include "filter/LocalSearch.h"
+#include "filter/PosterFilter.h"
+#include "filter/TitlePattern.h"
+#include "index/CategoryLoader.h"
+#include "index/ui/FilesModel.h"
+#include "service/Service.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <unordered_map>
+
+namespace quillon {
+namespace {
+
+// Gap between word labels: 100 twips.
+constexpr int kWordGapPixels = kWordGapTwips / 15;
+// The title pass lets window events run once per row; a million rows need not process events a
+// million times to stay responsive.
+constexpr int kRowsPerPump = 64;
+
+QColor WindowsColour(std::uint32_t value, const QPalette& palette)
+{
+    if (value == kColourButtonFace)
+        return palette.color(QPalette::Button);
+    if (value == kColourButtonShadow)
+        return palette.color(QPalette::Dark);
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+        static_cast<int>((value >> 16) & 0xFF));
+}
+
+// Nowhere to send the administrators' actions: they are dropped, as with a database that cannot
+// be reached.
+class UnreachableQueue final : public AdminQueue {
+public:
+    void AdminQueueAction(std::string_view, std::string_view) override {}
+};
+
+// The main list's rows for the title pass. A changed title may move its row (the list keeps
+// itself sorted), so rows are followed by their line, not by their place; a refill while events
+// run ends the pass (no rows are left to it).
+class ListTitleRows final : public TitleRows {
+public:
+    explicit ListTitleRows(MainList& files)
+        : files_(files)
+        , text_(files.Rows().text.view().data())
+    {
+        const std::size_t count = files.RowCount();
+        lineOf_.reserve(count);
+        currentRow_.resize(count);
+        for (std::size_t row = 0; row < count; ++row) {
+            lineOf_.push_back(files.Record(row).lineStart);
+            originalRow_.emplace(lineOf_.back(), row);
+            currentRow_[row] = row;
+        }
+    }
+
+    std::size_t Count() const override { return Unchanged() ? lineOf_.size() : 0; }
+    std::string Title(std::size_t row) const override { return std::string(files_.Title(Current(row))); }
+    void SetTitle(std::size_t row, std::string_view title) override
+    {
+        files_.SetTitle(Current(row), std::string(title));
+        if (files_.KeepsSorted())
+            FollowRows();
+    }
+    std::string RemoteId(std::size_t row) const override { return files_.Item(Current(row)).RemoteId; }
+    std::string RemoteGroupName(std::size_t row) const override { return files_.Item(Current(row)).RemoteGroupName; }
+    std::string RemotePostId(std::size_t row) const override { return files_.Item(Current(row)).RemotePostId; }
+
+private:
+    bool Unchanged() const
+    {
+        return files_.Rows().text.view().data() == text_ && files_.RowCount() == lineOf_.size();
+    }
+    std::size_t Current(std::size_t row) const { return currentRow_.at(row); }
+    void FollowRows()
+    {
+        for (std::size_t row = 0; row < files_.RowCount(); ++row) {
+            const auto found = originalRow_.find(files_.Record(row).lineStart);
+            if (found != originalRow_.end())
+                currentRow_[found->second] = row;
+        }
+    }
+
+    MainList& files_;
+    const char* text_;
+    std::vector<std::uint64_t> lineOf_; // original row -> its line
+    std::unordered_map<std::uint64_t, std::size_t> originalRow_;
+    std::vector<std::size_t> currentRow_; // original row -> where it is now
+};
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+MainFilterActions::MainFilterActions(frmMain& window)
+    : QObject(&window)
+    , w_(window)
+{
+    setObjectName("MainFilterActions");
+    Connect();
+}
+
+MainFilterActions::~MainFilterActions()
+{
+    while (busy_ > 0)
+        SetBusy(false);
+}
+
+MainFilterActions& ConnectFilterActions(frmMain& window)
+{
+    return *new MainFilterActions(window);
+}
+
+void MainFilterActions::Connect()
+{
+    w_.lblWord->setMouseTracking(true);
+    w_.lblWord->installEventFilter(this);
+    w_.lvFiles->viewport()->setMouseTracking(true);
+    w_.lvFiles->viewport()->installEventFilter(this);
+    w_.txtSearch->installEventFilter(this);
+    w_.Index().clearWordBar = [this] { ClearWordBar(); }; // choosing a category
+    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+
+    connect(w_.cmdUserFilter[0], &QPushButton::clicked, this, [this] { ApplyWordFilter(); });
+    connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int entry) {
+        if (PosterChoiceStartsTimer(entry))
+            w_.tmrPosterFilter->SetEnabled(true);
+    });
+    // A step set in the window's hooks (tests) comes first; the poster filter is the default.
+    w_.tmrPosterFilter->onTick = [this] {
+        if (w_.Hooks().posterFilterTick)
+            w_.Hooks().posterFilterTick(w_);
+        else
+            RunPosterFilter();
+    };
+    connect(w_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
+    connect(w_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
+}
+
+bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == w_.txtSearch && type == QEvent::KeyRelease) {
+        SearchKeyReleased(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == w_.lblWord) {
+        if (type == QEvent::MouseMove && !w_.lblWord->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            HoverHolder();
+    } else if (watched == w_.lvFiles->viewport()) {
+        if (type == QEvent::MouseMove) {
+            HoverHolder();
+        } else if (type == QEvent::MouseButtonRelease) {
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() != Qt::RightButton && w_.lvFiles->indexAt(release->position().toPoint()).isValid())
+                BuildWordBarFromSelection();
+        }
+    } else if (const QVariant index = watched->property("WordIndex"); index.isValid()) {
+        if (type == QEvent::Enter)
+            HoverWord(static_cast<std::size_t>(index.toInt()));
+        else if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ClickWord(static_cast<std::size_t>(index.toInt()));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainFilterActions::SetBusy(bool busy)
+{
+    if (busy) {
+        ++busy_;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_ > 0) {
+        --busy_;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MainFilterActions::ResetLetters()
+{
+    for (QPushButton* button : w_.cmdAtoZ) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+        button->setPalette(palette);
+        button->setEnabled(false);
+    }
+}
+
+void MainFilterActions::HideSelectionWithoutFocus(bool hide)
+{
+    QPalette palette = w_.lvFiles->palette();
+    const QPalette::ColorRole highlight = hide ? QPalette::Base : QPalette::Highlight;
+    const QPalette::ColorRole highlightedText = hide ? QPalette::Text : QPalette::HighlightedText;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, highlightedText));
+    w_.lvFiles->setPalette(palette);
+}
+
+// ---- the word bar ----------------------------------------------------------------------------
+
+void MainFilterActions::BuildWordBarFromSelection()
+{
+    const QModelIndex current = w_.lvFiles->currentIndex();
+    MainList& files = w_.Index().Files();
+    if (!current.isValid() || static_cast<std::size_t>(current.row()) >= files.RowCount())
+        return;
+    BuildWordBar(files.Title(static_cast<std::size_t>(current.row())));
+}
+
+void MainFilterActions::BuildWordBar(std::string_view title)
+{
+    bar_.BuildWordBar(title);
+    for (QPointer<QLabel>& label : labels_)
+        if (label)
+            label->deleteLater();
+    labels_.clear();
+    for (std::size_t i = 0; i < bar_.Count(); ++i) {
+        auto* label = new QLabel(w_.lblWord);
+        label->setObjectName("lblWord");
+        label->setProperty("Index", static_cast<int>(i));
+        label->setProperty("WordIndex", static_cast<int>(i));
+        label->setText(DisplayText(bar_.Labels()[i].Caption));
+        label->setAutoFillBackground(true);
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+        labels_.emplace_back(label);
+    }
+    if (!w_.cmdUserFilter.empty())
+        w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    w_.lblWord->show();
+    DrawWords();
+}
+
+void MainFilterActions::ClearWordBar()
+{
+    bar_.ClearWordBar();
+    for (QPointer<QLabel>& label : labels_)
+        if (label)
+            label->deleteLater();
+    labels_.clear();
+    w_.lblWord->hide();
+    if (!w_.cmdUserFilter.empty())
+        w_.cmdUserFilter[0]->setEnabled(false);
+}
+
+QLabel* MainFilterActions::WordLabelAt(std::size_t index) const
+{
+    return index < labels_.size() ? labels_[index].data() : nullptr;
+}
+
+void MainFilterActions::DrawWords()
+{
+    int left = 2;
+    for (std::size_t i = 0; i < labels_.size() && i < bar_.Count(); ++i) {
+        QLabel* label = labels_[i];
+        if (!label)
+            continue;
+        const WordLabel& word = bar_.Labels()[i];
+        QFont font("Arial");
+        font.setPointSize(word.FontSize);
+        label->setFont(font);
+        QPalette palette = w_.lblWord->palette();
+        palette.setColor(QPalette::Window, WindowsColour(word.BackColor, w_.lblWord->palette()));
+        palette.setColor(QPalette::WindowText, WindowsColour(word.ForeColor, w_.lblWord->palette()));
+        label->setPalette(palette);
+        label->setFrameShape(word.Marked ? QFrame::Box : QFrame::NoFrame);
+        const QSize size = label->sizeHint();
+        label->setGeometry(left, std::max(0, (w_.lblWord->height() - size.height()) / 2), size.width(), size.height());
+        label->setVisible(true);
+        left += size.width() + kWordGapPixels;
+    }
+}
+
+void MainFilterActions::ClickWord(std::size_t index)
+{
+    if (index >= bar_.Count())
+        return;
+    HideSelectionWithoutFocus(false);
+    bar_.Click(index);
+    w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    DrawWords();
+}
+
+void MainFilterActions::HoverWord(std::size_t index)
+{
+    bar_.MouseOverWord(index);
+    DrawWords();
+}
+
+void MainFilterActions::HoverHolder()
+{
+    if (bar_.Count() == 0)
+        return;
+    bar_.MouseOverHolder();
+    DrawWords();
+}
+
+std::string MainFilterActions::ApplyWordFilter()
+{
+    SetBusy(true);
+    // The list must not be refreshed under the pass.
+    const bool refreshing = w_.tmrUpdate->Enabled();
+    w_.tmrUpdate->SetEnabled(false);
+
+    UnreachableQueue nowhere;
+    AdminQueue& queue = queue_ ? *queue_ : nowhere;
+    ListTitleRows rows(w_.Index().Files());
+    int calls = 0;
+    const std::function<void()> pump = [this, &calls] {
+        if (++calls % kRowsPerPump == 0)
+            w_.RuntimeRef().Pump();
+    };
+    bool useRange = w_.chkRange->isChecked();
+    const std::string pattern = ApplyTitlePattern(bar_, useRange, rows, queue, pump);
+    w_.chkRange->setChecked(useRange);
+    if (clsCats* category = w_.Index().Categories().SelectedRecord())
+        category->LatestData = SharedText();
+
+    if (refreshing && !w_.State().IsUnloading)
+        w_.tmrUpdate->SetEnabled(true);
+    SetBusy(false);
+    return pattern;
+}
+
+// ---- the poster filter -----------------------------------------------------------------------
+
+void MainFilterActions::RunPosterFilter()
+{
+    w_.tmrPosterFilter->SetEnabled(false);
+    ResetLetters();
+    ClearWordBar();
+    HideSelectionWithoutFocus(true);
+    SetBusy(true);
+    w_.lvFilesDummy->raise();
+    w_.lvFiles->hide();
+    w_.Status().Sorting();
+
+    MainIndex& index = w_.Index();
+    const bool searchShown = w_.State().SearchResultsShown;
+    const clsCats* category = index.Categories().SelectedRecord();
+    if (searchShown || category) {
+        const std::string base = searchShown || !category
+            ? std::string()
+            : ReadWholeFile(BaseTextPath(w_.Store(), category->LocalNameProper));
+        PosterFilterFill fill = PosterFilterSource(searchShown, index.SearchResults(),
+            category ? category->LatestData.view() : std::string_view(), base,
+            category ? std::string_view(category->RemoteName) : std::string_view(),
+            category ? std::string_view(category->LocalNameProper) : std::string_view());
+        const std::uint64_t load = index.Loader().BeginOtherLoad();
+        index.Loader().Fill(
+            load, SharedText(std::move(fill.lines)), fill.groupName, fill.localName, index.Posters().Text());
+        if (!index.Loader().IsLatest(load)) {
+            SetBusy(false);
+            return; // a newer load owns the list now
+        }
+    }
+    w_.lvFiles->show();
+    w_.lvFiles->raise();
+    w_.Status().CategoryResult();
+    SetBusy(false);
+}
+
+// ---- search ----------------------------------------------------------------------------------
+
+void MainFilterActions::SearchKeyReleased(int key)
+{
+    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+    const int code = (key == Qt::Key_Return || key == Qt::Key_Enter) ? kEnterKey : key;
+    if (KeyRunsSearch(code, w_.cmdSearch->isEnabled()))
+        RunSearch();
+}
+
+void MainFilterActions::RunSearch()
+{
+    SearchSources sources;
+    sources.global = [this](std::string_view term) { return DoSearch(w_.Context(), term); };
+    sources.local = [this](std::string_view boxText) {
+        const clsCats* category = w_.Index().Categories().SelectedRecord();
+        return category ? GetLocalSearchResults(w_.Store(), *category, boxText) : std::string();
+    };
+    if (const clsCats* category = w_.Index().Categories().SelectedRecord())
+        sources.categoryRemoteName = category->RemoteName;
+
+    quillon::RunSearch(*this, sources, tags_, w_.State());
+    // cmdSearch's Tag: the letter buttons and the poster filter read the hits from here.
+    w_.Index().SearchResults() = tags_.results;
+    w_.lblSearchOption[1]->setProperty("Tag", Text(tags_.lastTerm));
+}
+
+void MainFilterActions::ChooseGlobal()
+{
+    w_.Index().ClearCategoryChoice();
+    if (const std::optional<std::string> term = TakeTermForGlobal(tags_)) {
+        w_.txtSearch->setText(Text(*term));
+        w_.cmdSearch->setEnabled(true);
+    }
+    w_.txtSearch->setFocus();
+    w_.txtSearch->selectAll();
+    w_.lblSearchOption[1]->setProperty("Tag", QString());
+}
+
+std::string MainFilterActions::SearchBoxText() const
+{
+    return w_.txtSearch->text().toStdString();
+}
+
+SearchOption MainFilterActions::SelectedOption() const
+{
+    return w_.lblSearchOption[1]->isChecked() ? SearchOption::Global : SearchOption::Group;
+}
+
+void MainFilterActions::PrepareForSearch()
+{
+    w_.tmrPosterFilter->SetEnabled(false);
+    ResetLetters();
+    ClearWordBar();
+    HideSelectionWithoutFocus(true);
+    SetBusy(true);
+    w_.lvFilesDummy->raise();
+    w_.lvFilesDummy->repaint();
+}
+
+void MainFilterActions::SendActivity(std::string_view text)
+{
+    w_.SendReport(text);
+}
+
+void MainFilterActions::ShowStatus(std::string_view text)
+{
+    if (text == kGlobalSearchStatus)
+        w_.Status().GlobalSearch();
+    else
+        w_.Status().LocalSearch();
+}
+
+void MainFilterActions::FillList(std::string_view results, std::string_view groupName)
+{
+    MainIndex& index = w_.Index();
+    const std::uint64_t load = index.Loader().BeginOtherLoad();
+    index.Loader().Fill(load, SharedText(std::string(results)), groupName, "", std::nullopt);
+}
+
+void MainFilterActions::SortByAgeColumn()
+{
+    w_.Index().ColumnClick(static_cast<int>(FilesColumn::Age));
+}
+
+std::size_t MainFilterActions::ShowList()
+{
+    w_.lvFiles->show();
+    w_.lvFiles->raise();
+    w_.lvFiles->repaint();
+    w_.Status().SearchResult();
+    SetBusy(false);
+    return w_.Index().Files().RowCount();
+}
+
+void MainFilterActions::ClearSearchBox()
+{
+    w_.txtSearch->clear();
+    w_.cmdSearch->setEnabled(false);
+}
+
+} // namespace quillon

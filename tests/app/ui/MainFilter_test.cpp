@@ -1,0 +1,340 @@
+// The main window's search box, letter buttons after a search, poster filter and word bar,
+// against the stand-in service.
+#include "app/ui/MainFilterActions.h"
+#include "app/ui/MainIndex.h"
+#include "app/ui/QtRuntime.h"
+#include "app/ui/frmMain.h"
+#include "index/ui/FilesModel.h"
+#include "support/Standin.h"
+#include "support/TempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A hit of the global search: "id::title:attributes:group".
+std::string Hit(int id, const std::string& title, const std::string& poster)
+{
+    return std::to_string(id) + "::" + title + ":|1000|1|" + std::to_string(1700000000 + id * 86400) + "|" +
+        std::to_string(id + 100) + "|/s|" + poster + "||0:alt__binaries__x\r\n";
+}
+
+// Not in date order: the first search sorts them by age.
+const std::string kHits = Hit(3, "Not Movie 2010 x", "alice") + Hit(1, "Movie 2010 DVDRip XviD", "alice")
+    + Hit(5, "Zeta Movie Pack", "carol") + Hit(2, "movie 1999 Other Cut", "bob") + Hit(4, "Movie.Night 2011", "BOB");
+
+// A base file line of a category: "id:title:|attributes".
+std::string BaseLine(int id, const std::string& title)
+{
+    return std::to_string(id) + ":" + title + ":|10|0|1700000000|p" + std::to_string(id) + "|/s|poster|\r\n";
+}
+
+struct Harness {
+    Harness()
+    {
+        auto& server = standin.server();
+        server.RouteAny("/vantor/GetCatList.php",
+            [](const standin::Request&) { return standin::Reply { "alt__binaries__one|10|x|y|z|1\r\n" }; });
+        server.RouteAny("/vantor/admin/ServerTime.php",
+            [](const standin::Request&) { return standin::Reply { "2026-12-12 13:05:09" }; });
+        server.RouteAny(
+            "/vantor/Admin/GetAdminStatus.php", [](const standin::Request&) { return standin::Reply { "No" }; });
+        server.RouteAny("/vantor/GlobalTitleSearch.php", [](const standin::Request&) { return standin::Reply { kHits }; });
+        server.RouteAny(
+            "/vantor/admin/CatBaseZipFileSize.php", [](const standin::Request&) { return standin::Reply { "3" }; });
+        server.RouteAny(
+            "/vantor/admin/GetSqlUpdateListCount.php", [](const standin::Request&) { return standin::Reply { "0" }; });
+        server.RouteAny("/vantor/admin/GetSqlUpdateList.php", [](const standin::Request&) {
+            return standin::Reply { BaseLine(20, "The Matrix Revolutions") };
+        });
+        test::WriteBytes(dir / "Control.ini", "[APPLICATION]\r\nServiceHost=" + standin.Host() + "\r\n");
+        fs::create_directories(dir / "Cats" / "Base");
+        test::WriteBytes(dir / "Cats" / "Base" / "base_alt.binaries.one.zip", "abc");
+        test::WriteBytes(dir / "Cats" / "Base" / "alt.binaries.one.txt",
+            "500#\r\n[T]-\r\n" + BaseLine(10, "The Matrix Reloaded") + BaseLine(11, "The.Matrix") + BaseLine(12, "Watch the matrix")
+                + "[T]-\r\n[W]-\r\n" + BaseLine(12, "Watch the matrix") + "[W]-\r\n");
+        state.CommandLine = "StartUp";
+        MainWindowOptions options;
+        options.ticks = TickSource::Manual;
+        window = std::make_unique<frmMain>(state, LocalStore(dir.path()), runtime, shell, std::move(options));
+        QVERIFY(window->Load());
+        filters = window->findChild<MainFilterActions*>("MainFilterActions");
+        QVERIFY(filters);
+    }
+
+    std::vector<std::string> Reports()
+    {
+        std::vector<std::string> states;
+        for (const standin::Request& r : standin.server().LogFor("/debug.php"))
+            states.push_back(r.Param("State"));
+        return states;
+    }
+
+    QStringList Titles() const
+    {
+        QStringList titles;
+        const QAbstractItemModel* model = window->lvFiles->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles << model->data(model->index(row, 0), Qt::DisplayRole).toString();
+        return titles;
+    }
+
+    int RowOf(const QString& title) const { return static_cast<int>(Titles().indexOf(title)); }
+
+    void Search(const QString& text)
+    {
+        window->txtSearch->clear();
+        QTest::keyClicks(window->txtSearch, text);
+        QTest::keyClick(window->txtSearch, Qt::Key_Return);
+    }
+
+    // A left click on a post of lvFiles, as the user makes it.
+    void ClickPost(const QString& title)
+    {
+        const int row = RowOf(title);
+        QVERIFY2(row >= 0, qPrintable(title));
+        const QModelIndex index = window->lvFiles->model()->index(row, 0);
+        window->lvFiles->scrollTo(index);
+        QTest::mouseClick(
+            window->lvFiles->viewport(), Qt::LeftButton, {}, window->lvFiles->visualRect(index).center());
+    }
+
+    void ClickWord(std::size_t index)
+    {
+        QLabel* label = filters->WordLabelAt(index);
+        QVERIFY(label);
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+
+    void ChooseCategory()
+    {
+        window->lvCats->setCurrentItem(window->lvCats->topLevelItem(0));
+        QVERIFY(window->Index().ChooseCategory());
+    }
+
+    test::TempDir dir;
+    test::RunningStandin standin;
+    ProgramState state;
+    MessageRecorder shell;
+    Runtime runtime = WindowRuntime();
+    std::unique_ptr<frmMain> window;
+    MainFilterActions* filters = nullptr;
+};
+
+} // namespace
+
+class MainFilterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void globalSearchFillsTheListAndGlobalBringsTheTermBack()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        QVERIFY(w.lblSearchOption[1]->isChecked());
+        QVERIFY(!w.cmdSearch->isEnabled());
+
+        // Two characters: no button, and Enter does nothing.
+        h.Search("Mo");
+        QVERIFY(!w.cmdSearch->isEnabled());
+        QCOMPARE(h.standin.server().LogFor("/vantor/GlobalTitleSearch.php").size(), std::size_t { 0 });
+
+        const std::size_t before = h.Reports().size();
+        h.Search("  Movie ");
+        const auto requests = h.standin.server().LogFor("/vantor/GlobalTitleSearch.php");
+        QCOMPARE(requests.size(), std::size_t { 1 });
+        QCOMPARE(requests[0].Param("term"), std::string("movie"));
+        const std::vector<std::string> all = h.Reports();
+        const std::vector<std::string> reports(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        QCOMPARE(reports, (std::vector<std::string> { "Sent Global : Movie", "Sent_Search_Complete : 5 Returned" }));
+
+        QCOMPARE(h.Titles().size(), 5);
+        // Sorted by age once (ids follow the post dates).
+        const QStringList byDate { "Movie 2010 DVDRip XviD", "movie 1999 Other Cut", "Not Movie 2010 x",
+            "Movie.Night 2011", "Zeta Movie Pack" };
+        QStringList reversed(byDate.rbegin(), byDate.rend());
+        QVERIFY(h.Titles() == byDate || h.Titles() == reversed);
+        QVERIFY(w.txtSearch->text().isEmpty());
+        QVERIFY(!w.cmdSearch->isEnabled());
+        QVERIFY(h.state.SearchResultsShown && h.state.FirstSortDone);
+        QCOMPARE(w.Index().SearchResults(), kHits);
+        QCOMPARE(w.lblStatusText->text(), QString("  Avaliable Nzbs : 5"));
+        QVERIFY(w.lvFiles->isVisible());
+        // The hits carry their own group.
+        QCOMPARE(w.Index().Files().Item(0).RemoteGroupName, std::string("alt__binaries__x"));
+
+        // "Global" leaves the hits and brings the trimmed term back, once.
+        QTest::mouseClick(w.lblSearchOption[1], Qt::LeftButton);
+        QCOMPARE(w.txtSearch->text(), QString("Movie"));
+        QVERIFY(w.cmdSearch->isEnabled());
+        QCOMPARE(w.lvFiles->model()->rowCount(), 0);
+        QVERIFY(!w.lblSearchOption[0]->isEnabled());
+        QVERIFY(!w.cboPoster->isEnabled());
+        w.txtSearch->clear();
+        QTest::mouseClick(w.lblSearchOption[1], Qt::LeftButton);
+        QVERIFY(w.txtSearch->text().isEmpty());
+    }
+
+    void failedGlobalSearchGivesAnEmptyList()
+    {
+        Harness h;
+        h.standin.server().InjectFault("/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::EmptyBody });
+        h.Search("Movie");
+        QCOMPARE(h.Titles().size(), 0);
+        QCOMPARE(h.Reports().back(), std::string("Sent_Search_Complete : 0 Returned"));
+        QVERIFY(h.state.SearchResultsShown);
+        QVERIFY(h.shell.Messages().empty());
+    }
+
+    void letterAfterSearchNarrowsTheHits()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        h.Search("Movie");
+        // Letters follow ":" + capital in the hits: M (1 and 4), N and Z; "movie" is no M.
+        for (char letter : std::string("MNZ"))
+            QVERIFY2(w.cmdAtoZ[static_cast<std::size_t>(letter - 64)]->isEnabled(), &letter);
+        QVERIFY(!w.cmdAtoZ[2]->isEnabled());
+        QTest::mouseClick(w.cmdAtoZ[13], Qt::LeftButton);
+        QStringList titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList { "Movie 2010 DVDRip XviD", "Movie.Night 2011" }));
+        QVERIFY(w.lblStatusText->text().endsWith("(2 M Titles Avaliable.)"));
+        // The hits stay the source: another letter gives its own rows.
+        QTest::mouseClick(w.cmdAtoZ[26], Qt::LeftButton);
+        QCOMPARE(h.Titles(), QStringList { "Zeta Movie Pack" });
+    }
+
+    void posterFilterKeepsOnePostersHits()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        h.Search("Movie");
+        QVERIFY(w.cboPoster->isEnabled());
+        QCOMPARE(w.cboPoster->itemText(0), QString(" Filter By Poster"));
+
+        // Entry 0 starts nothing.
+        w.cboPoster->setCurrentIndex(1);
+        w.tmrPosterFilter->SetEnabled(false);
+        w.cboPoster->setCurrentIndex(0);
+        QVERIFY(!w.tmrPosterFilter->Enabled());
+
+        h.ClickPost("Zeta Movie Pack");
+        QCOMPARE(h.filters->Words().Count(), std::size_t { 3 });
+        const int bob = w.cboPoster->findText("bob");
+        QVERIFY(bob > 0);
+        w.cboPoster->setCurrentIndex(bob);
+        QVERIFY(w.tmrPosterFilter->Enabled());
+        w.tmrPosterFilter->Fire();
+        QVERIFY(!w.tmrPosterFilter->Enabled()); // one tick only
+        QStringList titles = h.Titles();
+        titles.sort();
+        // Whole names, letter case aside: "BOB" too.
+        QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
+        QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
+        QVERIFY(w.lvFiles->isVisible());
+    }
+
+    void wordBarMarksAndApplyCutsThePatternFromTitles()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        RecordingAdminQueue queue;
+        h.filters->SetAdminQueue(&queue);
+        h.Search("Movie");
+        // Sorted by name: a changed title moves its row while the pass runs.
+        w.Index().ColumnClick(0);
+
+        h.ClickPost("Movie 2010 DVDRip XviD");
+        QCOMPARE(h.filters->Words().Count(), std::size_t { 4 });
+        QVERIFY(w.lblWord->isVisible());
+        QCOMPARE(h.filters->WordLabelAt(2)->text(), QString("DVDRip"));
+        QVERIFY(h.filters->WordLabelAt(1)->x() > h.filters->WordLabelAt(0)->x() + h.filters->WordLabelAt(0)->width());
+        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+
+        h.ClickWord(1);
+        QVERIFY(w.cmdUserFilter[0]->isEnabled());
+        QCOMPARE(h.filters->WordLabelAt(1)->frameShape(), QFrame::Box);
+        h.ClickWord(1);
+        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+        QCOMPARE(h.filters->WordLabelAt(1)->frameShape(), QFrame::NoFrame);
+
+        // Hover: the word under the mouse darkens, the list puts every word back.
+        h.filters->HoverWord(3);
+        QCOMPARE(h.filters->Words().Labels()[3].BackColor, kColourButtonShadow);
+        QTest::mouseMove(w.lvFiles->viewport(), QPoint(5, 5));
+        QCOMPARE(h.filters->Words().Labels()[3].BackColor, kColourButtonFace);
+
+        h.ClickWord(0);
+        h.ClickWord(1);
+        QTest::mouseClick(w.cmdUserFilter[0], Qt::LeftButton);
+        std::vector<std::string> infos = queue.Infos();
+        QVERIFY(!infos.empty());
+        QCOMPARE(infos.front(), std::string("UpdateRegex:^Movie\\s\\d{4}\\s\t"));
+        std::sort(infos.begin() + 1, infos.end());
+        QCOMPARE(std::vector<std::string>(infos.begin() + 1, infos.end()),
+            (std::vector<std::string> { "UpdateTitle:1|alt__binaries__x|DVDRip XviD|101",
+                "UpdateTitle:2|alt__binaries__x|Other Cut|102" }));
+        QStringList titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles,
+            (QStringList { "DVDRip XviD", "Movie.Night 2011", "Not Movie 2010 x", "Other Cut", "Zeta Movie Pack" }));
+        QVERIFY(!w.chkRange->isChecked());
+
+        // Range mode with two marked words: the pattern needs a blank after the second word, so
+        // nothing changes and nothing but the pattern is queued; "Use Range" is cleared.
+        h.ClickPost("Zeta Movie Pack");
+        w.chkRange->setChecked(true);
+        h.ClickWord(0);
+        h.ClickWord(2);
+        QCOMPARE(h.filters->ApplyWordFilter(), std::string("Zeta.+Pack\\s\t"));
+        QCOMPARE(queue.Infos().back(), std::string("UpdateRegex:Zeta.+Pack\\s\t"));
+        QCOMPARE(queue.Infos().size(), std::size_t { 4 });
+        QVERIFY(!w.chkRange->isChecked());
+        QVERIFY(h.Titles().contains("Zeta Movie Pack"));
+    }
+
+    void localSearchUsesTheBoxAsItStandsAndChoosingClearsTheBar()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        h.Search("Movie");
+        h.ClickPost("Zeta Movie Pack");
+        QVERIFY(h.filters->Words().Count() > 0);
+
+        h.ChooseCategory();
+        QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
+        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+        QVERIFY(!h.state.SearchResultsShown);
+        QVERIFY(w.lblSearchOption[0]->isChecked());
+
+        // The trailing blank is searched; "The.Matrix" and a title ending in the term are not hits.
+        const std::size_t before = h.Reports().size();
+        h.Search("the matrix ");
+        QStringList titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList { "The Matrix Reloaded", "The Matrix Revolutions" }));
+        QCOMPARE(h.Reports()[before], std::string("Sent Local Search : the matrix"));
+        QCOMPARE(h.Reports().back(), std::string("Sent_Search_Complete : 2 Returned"));
+        QCOMPARE(h.standin.server().LogFor("/vantor/GlobalTitleSearch.php").size(), std::size_t { 1 });
+        QCOMPARE(w.Index().Files().Item(0).RemoteGroupName, std::string("alt__binaries__one"));
+    }
+};
+
+QTEST_MAIN(MainFilterTest)
+#include "MainFilter_test.moc"
