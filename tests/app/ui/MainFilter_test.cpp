@@ -1,5 +1,6 @@
 // The main window's search box, letter buttons after a search, poster filter and word bar,
 // against the stand-in service.
+#include "app/IniFiles.h"
 #include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
@@ -307,6 +308,28 @@ private slots:
         QCOMPARE(queue.Infos().size(), std::size_t { 4 });
         QVERIFY(!w.chkRange->isChecked());
         QVERIFY(h.Titles().contains("Zeta Movie Pack"));
+    }
+
+    void hideFiltersSwitchActsOnTheNextFill()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        test::WriteBytes(h.dir / "tFilters.txt", "DVDRIP\r\n");
+        h.Search("Movie");
+        QCOMPARE(h.Titles().size(), 5);
+
+        QTest::mouseClick(w.chkSubsSample, Qt::LeftButton);
+        QVERIFY(w.chkSubsSample->isChecked());
+        QCOMPARE(ReadSetting("APPLICATION", "TFilterState", h.dir / "Control.ini"), std::string("1"));
+        QCOMPARE(h.Titles().size(), 5); // the list shown stays as it is
+        h.Search("Movie");
+        QVERIFY(!h.Titles().contains("Movie 2010 DVDRip XviD"));
+        QCOMPARE(h.Titles().size(), 4);
+
+        QTest::mouseClick(w.chkSubsSample, Qt::LeftButton);
+        QCOMPARE(ReadSetting("APPLICATION", "TFilterState", h.dir / "Control.ini"), std::string("0"));
+        h.Search("Movie");
+        QCOMPARE(h.Titles().size(), 5);
     }
 
     void localSearchUsesTheBoxAsItStandsAndChoosingClearsTheBar()
