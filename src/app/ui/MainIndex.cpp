@@ -91,6 +91,17 @@ MainIndex::MainIndex(frmMain& window)
     const ImageList& images = w_.Images();
     model_.image = [&images](int n) { return images.Image(n); };
     model_.headerIcon = [](const QString& key) { return SortIcon(key.toStdString()); };
+    model_.editable = [this] { return w_.IsAdministrator(); };
+    // The edit ends after the editor has closed: its steps let events run and refill the rows.
+    model_.titleEdited = [this](std::size_t row, const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, text, line = std::string(files_.Line(row))] {
+                if (row < files_.RowCount() && files_.Line(row) == line)
+                    EndTitleEdit(row, text);
+            },
+            Qt::QueuedConnection);
+    };
 
     // lvFiles shows the main list; the columns-only model it was built with stays on the dummy.
     QItemSelectionModel* designSelection = w_.lvFiles->selectionModel();
@@ -429,6 +440,16 @@ void MainIndex::OpenNfoOfSelectedRow()
     const std::string path = FetchNfoByPostId(w_.Context(), request->index, request->db, request->rowText);
     if (!path.empty() && w_.Hooks().openTextFile)
         w_.Hooks().openTextFile(w_, path);
+}
+
+void MainIndex::EndTitleEdit(std::size_t row, const std::string& text)
+{
+    w_.tmrUpdate->SetEnabled(false);
+    AdminQueue& queue = adminQueue_ ? *adminQueue_ : recorded_;
+    quillon::EndTitleEdit(files_, row, text, categories_.SelectedRecord(), queue, w_.RuntimeRef());
+    // A close that happened while the edit let events run keeps the timer off.
+    if (!w_.State().IsUnloading)
+        w_.tmrUpdate->SetEnabled(true);
 }
 
 long long MainIndex::ServerSeconds() const

@@ -8,7 +8,9 @@
 #include "index/IndexService.h"
 #include "index/MainList.h"
 #include "index/PosterList.h"
+#include "app/ui/EditableFilesModel.h"
 #include "index/ui/FilesModel.h"
+#include "service/AdminQueue.h"
 
 #include <QObject>
 
@@ -65,6 +67,13 @@ public:
     CategoryLoader& Loader() { return loader_; }
     FilesModel& Model() { return model_; }
 
+    // Where an administrator's title edits are queued; without one set they are kept by a
+    // recorder of the window's own.
+    void SetAdminQueue(AdminQueue* queue) { adminQueue_ = queue; }
+    const RecordingAdminQueue& RecordedAdminActions() const { return recorded_; }
+    // The end of an in-place title edit of `row`.
+    void EndTitleEdit(std::size_t row, const std::string& text);
+
     // lvCats redrawn from the category list (texts, totals, marks).
     void DrawCategories();
 
@@ -98,7 +107,9 @@ private:
     PosterList posters_;
     std::unique_ptr<IndexService> service_;
     CategoryLoader loader_;
-    FilesModel model_;
+    EditableFilesModel model_;
+    RecordingAdminQueue recorded_;
+    AdminQueue* adminQueue_ = nullptr;
     std::string searchResults_;
     bool lettersConnected_ = false;
     bool busy_ = false; // a load runs: from its first step to the end of the latest one

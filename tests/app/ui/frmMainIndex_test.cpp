@@ -6,6 +6,7 @@
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
+#include "index/ListActions.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -314,6 +316,14 @@ private slots:
         QVERIFY2(size.endsWith(" KB") || size.endsWith(" MB") || size.endsWith(" GB") || size.endsWith(" Bytes"),
             qPrintable(size));
         QCOMPARE(w.lvFiles->model()->data(w.lvFiles->model()->index(0, 2)).toString().size(), 3);
+
+        // A picture of the window for a person to look at, when asked for.
+        if (const char* picture = std::getenv("QUILLON_SCREENSHOT")) {
+            QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(w.lvCats, &away);
+            QCoreApplication::processEvents();
+            QVERIFY(w.grab().save(QString::fromLocal8Bit(picture)));
+        }
     }
 
     void choosingAgainAsksForTheCountOnly_data()
@@ -554,6 +564,43 @@ private slots:
         QVERIFY(fs::exists(p.opened[0]));
         QCOMPARE(fs::path(p.opened[0]).parent_path(), p.dir / "Tmp");
         QVERIFY(test::ReadBytes(p.opened[0]).size() > 4);
+    }
+
+    void administratorEditsATitle()
+    {
+        Program p;
+        p.standin->server().RouteAny("/vantor/Admin/GetAdminStatus.php",
+            [](const standin::Request& r) { return standin::Reply { r.Param("key") + " admin" }; });
+        frmMain& w = p.Start();
+        QVERIFY(w.IsAdministrator());
+        PressAndClick(w.lvCats, 1);
+        QVERIFY(!w.Index().Categories().record(1).LatestData.empty());
+        MainList& files = w.Index().Files();
+        const clsNzbListItems item = files.Item(4);
+        QAbstractItemModel* model = w.lvFiles->model();
+        QVERIFY(model->flags(model->index(4, 0)) & Qt::ItemIsEditable);
+        QVERIFY(!(model->flags(model->index(4, 1)) & Qt::ItemIsEditable));
+
+        const std::string typed = "the_new.title (2024): it's";
+        QVERIFY(model->setData(model->index(4, 0), QString::fromStdString(typed), Qt::EditRole));
+        QTRY_COMPARE(w.Index().RecordedAdminActions().Rows().size(), std::size_t { 1 });
+        const std::string cleaned = CleanEditedTitle(typed);
+        QCOMPARE(w.Index().RecordedAdminActions().Infos().front(),
+            QueueInfo("UpdateTitle",
+                JoinPayload({ item.RemoteId, item.RemoteGroupName, cleaned, item.RemotePostId })));
+        bool shown = false;
+        for (std::size_t row = 0; row < files.RowCount(); ++row)
+            if (files.Line(row) == item.Raw)
+                shown = files.Title(row) == cleaned;
+        QVERIFY(shown);
+        QVERIFY(w.Index().Categories().record(1).LatestData.empty()); // fetched again next time
+        QVERIFY(w.tmrUpdate->Enabled());
+
+        // Other users cannot edit.
+        Program plain;
+        frmMain& user = plain.Start();
+        PressAndClick(user.lvCats, 1);
+        QVERIFY(!(user.lvFiles->model()->flags(user.lvFiles->model()->index(0, 0)) & Qt::ItemIsEditable));
     }
 
     void titleFilterHidesTitlesWhileSwitchedOn_data()
