@@ -396,8 +396,6 @@ void MainFilterActions::RunSearch()
         sources.categoryRemoteName = category->RemoteName;
 
     quillon::RunSearch(*this, sources, tags_, w_.State());
-    // cmdSearch's Tag: the letter buttons and the poster filter read the hits from here.
-    w_.Index().SearchResults() = tags_.results;
     w_.lblSearchOption[1]->setProperty("Tag", Text(tags_.lastTerm));
 }
 
@@ -451,7 +449,11 @@ void MainFilterActions::FillList(std::string_view results, std::string_view grou
 {
     MainIndex& index = w_.Index();
     const std::uint64_t load = index.Loader().BeginOtherLoad();
-    index.Loader().Fill(load, SharedText(std::string(results)), groupName, "", std::nullopt);
+    // cmdSearch's Tag: the letter buttons and the poster filter read the hits from here, from
+    // the moment they are shown. A load that took over while this fill let events run (another
+    // search, a category) keeps what it set.
+    if (index.Loader().Fill(load, SharedText(std::string(results)), groupName, "", std::nullopt))
+        index.SearchResults() = std::string(results);
 }
 
 void MainFilterActions::SortByAgeColumn()
