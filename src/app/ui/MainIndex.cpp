@@ -188,9 +188,12 @@ void MainIndex::ClearCategoryChoice()
 bool MainIndex::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == w_.lvCats->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // Only a press on a row changes the marks.
         const auto* press = static_cast<QMouseEvent*>(event);
-        categories_.MousePress(CategoryRowAt(*w_.lvCats, press->position().toPoint()));
-        DrawCategories();
+        if (const std::optional<std::size_t> row = CategoryRowAt(*w_.lvCats, press->position().toPoint())) {
+            categories_.MousePress(row);
+            DrawCategories();
+        }
     } else if (watched == w_.lvCats && event->type() == QEvent::FocusOut) {
         // A menu or another program's window taking the keyboard is no move to another control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -470,6 +470,10 @@ private slots:
         QApplication::sendEvent(w.lvCats, &away);
         QVERIFY(mark(0) == red);
         QVERIFY(mark(1) == blue && mark(3) == blue);
+        // A press below the rows is no press on a row: the marks stay.
+        QTest::mousePress(w.lvCats->viewport(), Qt::LeftButton, {}, QPoint(10, w.lvCats->viewport()->height() - 5));
+        QTest::mouseRelease(w.lvCats->viewport(), Qt::LeftButton, {}, QPoint(10, w.lvCats->viewport()->height() - 5));
+        QVERIFY(mark(0) == red);
 
         // A refresh with new totals for the chosen row and the third: red stays red.
         const std::string refreshed = [&] {
