@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -59,6 +60,21 @@ char UserDecimalSeparator()
     const QString point = QLocale().decimalPoint();
     return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
+
+// lvCats shows its selection only while it has the focus, so the chosen category's red mark is
+// what the user sees while working elsewhere.
+class HideSelectionWithoutFocus final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shown(option);
+        const auto* view = qobject_cast<const QWidget*>(parent());
+        if (view && !view->hasFocus())
+            shown.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+};
 
 QByteArray Bytes(std::string_view text)
 {
@@ -116,6 +132,7 @@ MainIndex::MainIndex(frmMain& window)
     connect(w_.lvCats, &QTreeWidget::itemClicked, this, [this] { ChooseCategory(); });
     connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this,
         [this](int entry) { PosterChosen(entry); });
+    w_.lvCats->setItemDelegate(new HideSelectionWithoutFocus(w_.lvCats));
     w_.lvCats->installEventFilter(this);
     w_.lvCats->viewport()->installEventFilter(this);
     w_.lvFiles->viewport()->installEventFilter(this);
@@ -194,6 +211,8 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
             categories_.MousePress(row);
             DrawCategories();
         }
+    } else if (watched == w_.lvCats && event->type() == QEvent::FocusIn) {
+        w_.lvCats->viewport()->update();
     } else if (watched == w_.lvCats && event->type() == QEvent::FocusOut) {
         // A menu or another program's window taking the keyboard is no move to another control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -201,6 +220,7 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
             categories_.LostFocus();
             DrawCategories();
         }
+        w_.lvCats->viewport()->update();
     } else if (watched == w_.lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // "View Files" lists one post: it is offered only while one row is selected.
         const auto* release = static_cast<QMouseEvent*>(event);
