@@ -234,7 +234,9 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
 
 bool MainIndex::ChooseCategory()
 {
+    ++depth_;
     const bool loaded = loader_.ChooseCategory();
+    LoadReturned();
     DrawCategories(); // a refresh that ran meanwhile may have marked rows
     return loaded;
 }
@@ -243,7 +245,18 @@ bool MainIndex::ShowLetter(int index)
 {
     // The search results are copied: a search started while the letter is built replaces them.
     const std::string results = w_.State().SearchResultsShown ? searchResults_ : std::string();
-    return loader_.ShowLetter(index, results);
+    ++depth_;
+    const bool loaded = loader_.ShowLetter(index, results);
+    LoadReturned();
+    return loaded;
+}
+
+void MainIndex::LoadReturned()
+{
+    // Every load has returned, and the one that took over last was not ours (a search, the
+    // poster filter): nothing will end ours, so the pointer is given back here.
+    if (--depth_ == 0 && busy_)
+        BusyPointer(false);
 }
 
 void MainIndex::BeginLoad()

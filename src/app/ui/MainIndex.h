@@ -92,6 +92,7 @@ private:
     void SelectGroupOption() override;
 
     void BeginLoad();
+    void LoadReturned();
     void ResetLetterButtons(bool disable);
     void SetLetterColour(int index, bool red);
     void CoverFiles();
@@ -113,6 +114,7 @@ private:
     std::string searchResults_;
     bool lettersConnected_ = false;
     bool busy_ = false; // a load runs: from its first step to the end of the latest one
+    int depth_ = 0;     // loads of ours on the stack (a newer one runs inside an older one)
     std::string statusBeforeLoad_; // the status texts before the first of the running loads
     std::string statusBaseBeforeLoad_;
 };

@@ -691,6 +691,28 @@ private slots:
         }
     }
 
+    // Another kind of list fill (a search, the poster filter) takes over from a choice.
+    void otherFillTakesOver()
+    {
+        Program p;
+        frmMain& w = p.Start();
+        bool started = false;
+        p.onPump = [&] {
+            if (!started && w.lblStatusText->text() == "  Refreshing Recent Index") {
+                started = true;
+                w.Index().Loader().BeginOtherLoad();
+            }
+        };
+        PressAndClick(w.lvCats, 0);
+        p.onPump = nullptr;
+        QVERIFY(started);
+        QCOMPARE(w.lvFiles->model()->rowCount(), 0); // the choice left nothing
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        PressAndClick(w.lvCats, 1);
+        CheckCategoryShown(w, Category(1));
+    }
+
     void newerLetterTakesOver_data()
     {
         QTest::addColumn<bool>("thenCategory");
