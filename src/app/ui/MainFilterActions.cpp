@@ -130,6 +130,9 @@ MainFilterActions& ConnectFilterActions(frmMain& window)
 
 void MainFilterActions::Connect()
 {
+    txtSearch_ = w_.txtSearch;
+    lblWord_ = w_.lblWord;
+    filesViewport_ = w_.lvFiles->viewport();
     w_.lblWord->setMouseTracking(true);
     w_.lblWord->installEventFilter(this);
     w_.lvFiles->viewport()->setMouseTracking(true);
@@ -156,13 +159,15 @@ void MainFilterActions::Connect()
 
 bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
 {
+    // The watched controls are compared with copies of their addresses: while the window is being
+    // destroyed its controls still receive events, but the window is no longer a frmMain.
     const QEvent::Type type = event->type();
-    if (watched == w_.txtSearch && type == QEvent::KeyRelease) {
+    if (watched == txtSearch_ && type == QEvent::KeyRelease) {
         SearchKeyReleased(static_cast<QKeyEvent*>(event)->key());
-    } else if (watched == w_.lblWord) {
-        if (type == QEvent::MouseMove && !w_.lblWord->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+    } else if (watched == lblWord_) {
+        if (type == QEvent::MouseMove && !lblWord_->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
             HoverHolder();
-    } else if (watched == w_.lvFiles->viewport()) {
+    } else if (watched == filesViewport_) {
         if (type == QEvent::MouseMove) {
             HoverHolder();
         } else if (type == QEvent::MouseButtonRelease) {
@@ -273,13 +278,13 @@ void MainFilterActions::DrawWords()
         QFont font("Arial");
         font.setPointSize(word.FontSize);
         label->setFont(font);
-        QPalette palette = w_.lblWord->palette();
-        palette.setColor(QPalette::Window, WindowsColour(word.BackColor, w_.lblWord->palette()));
-        palette.setColor(QPalette::WindowText, WindowsColour(word.ForeColor, w_.lblWord->palette()));
+        QPalette palette = lblWord_->palette();
+        palette.setColor(QPalette::Window, WindowsColour(word.BackColor, lblWord_->palette()));
+        palette.setColor(QPalette::WindowText, WindowsColour(word.ForeColor, lblWord_->palette()));
         label->setPalette(palette);
         label->setFrameShape(word.Marked ? QFrame::Box : QFrame::NoFrame);
         const QSize size = label->sizeHint();
-        label->setGeometry(left, std::max(0, (w_.lblWord->height() - size.height()) / 2), size.width(), size.height());
+        label->setGeometry(left, std::max(0, (lblWord_->height() - size.height()) / 2), size.width(), size.height());
         label->setVisible(true);
         left += size.width() + kWordGapPixels;
     }

@@ -78,6 +78,9 @@ private:
     std::vector<QPointer<QLabel>> labels_;
     SearchTags tags_;
     AdminQueue* queue_ = nullptr;
+    QObject* txtSearch_ = nullptr; // the controls this object watches
+    QLabel* lblWord_ = nullptr;
+    QObject* filesViewport_ = nullptr;
     int busy_ = 0;
 };
 
