@@ -38,15 +38,15 @@ QColor WindowsColour(std::uint32_t value, const QPalette& palette)
         return palette.color(QPalette::Button);
     if (value == kColourButtonShadow)
         return palette.color(QPalette::Dark);
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-        static_cast<int>((value >> 16) & 0xFF));
+    return QColor(
+        static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
 }
 
 // Nowhere to send the administrators' actions: they are dropped, as with a database that cannot
 // be reached.
 class UnreachableQueue final : public AdminQueue {
 public:
-    void AdminQueueAction(std::string_view, std::string_view) override {}
+    void AdminQueueAction(std::string_view, std::string_view) override { }
 };
 
 // The main list's rows for the title pass. A changed title may move its row (the list keeps
@@ -81,10 +81,7 @@ public:
     std::string RemotePostId(std::size_t row) const override { return files_.Item(Current(row)).RemotePostId; }
 
 private:
-    bool Unchanged() const
-    {
-        return files_.Rows().text.view().data() == text_ && files_.RowCount() == lineOf_.size();
-    }
+    bool Unchanged() const { return files_.Rows().text.view().data() == text_ && files_.RowCount() == lineOf_.size(); }
     std::size_t Current(std::size_t row) const { return currentRow_.at(row); }
     void FollowRows()
     {

@@ -32,8 +32,8 @@ namespace {
 // A hit of the global search: "id::title:attributes:group".
 std::string Hit(int id, const std::string& title, const std::string& poster)
 {
-    return std::to_string(id) + "::" + title + ":|1000|1|" + std::to_string(1700000000 + id * 86400) + "|" +
-        std::to_string(id + 100) + "|/s|" + poster + "||0:alt__binaries__x\r\n";
+    return std::to_string(id) + "::" + title + ":|1000|1|" + std::to_string(1700000000 + id * 86400) + "|"
+        + std::to_string(id + 100) + "|/s|" + poster + "||0:alt__binaries__x\r\n";
 }
 
 // Not in date order: the first search sorts them by age.
@@ -56,20 +56,21 @@ struct Harness {
             [](const standin::Request&) { return standin::Reply { "2026-12-12 13:05:09" }; });
         server.RouteAny(
             "/vantor/Admin/GetAdminStatus.php", [](const standin::Request&) { return standin::Reply { "No" }; });
-        server.RouteAny("/vantor/GlobalTitleSearch.php", [](const standin::Request&) { return standin::Reply { kHits }; });
+        server.RouteAny(
+            "/vantor/GlobalTitleSearch.php", [](const standin::Request&) { return standin::Reply { kHits }; });
         server.RouteAny(
             "/vantor/admin/CatBaseZipFileSize.php", [](const standin::Request&) { return standin::Reply { "3" }; });
         server.RouteAny(
             "/vantor/admin/GetSqlUpdateListCount.php", [](const standin::Request&) { return standin::Reply { "0" }; });
-        server.RouteAny("/vantor/admin/GetSqlUpdateList.php", [](const standin::Request&) {
-            return standin::Reply { BaseLine(20, "The Matrix Revolutions") };
-        });
+        server.RouteAny("/vantor/admin/GetSqlUpdateList.php",
+            [](const standin::Request&) { return standin::Reply { BaseLine(20, "The Matrix Revolutions") }; });
         test::WriteBytes(dir / "Control.ini", "[APPLICATION]\r\nServiceHost=" + standin.Host() + "\r\n");
         fs::create_directories(dir / "Cats" / "Base");
         test::WriteBytes(dir / "Cats" / "Base" / "base_alt.binaries.one.zip", "abc");
         test::WriteBytes(dir / "Cats" / "Base" / "alt.binaries.one.txt",
-            "500#\r\n[T]-\r\n" + BaseLine(10, "The Matrix Reloaded") + BaseLine(11, "The.Matrix") + BaseLine(12, "Watch the matrix")
-                + "[T]-\r\n[W]-\r\n" + BaseLine(12, "Watch the matrix") + "[W]-\r\n");
+            "500#\r\n[T]-\r\n" + BaseLine(10, "The Matrix Reloaded") + BaseLine(11, "The.Matrix")
+                + BaseLine(12, "Watch the matrix") + "[T]-\r\n[W]-\r\n" + BaseLine(12, "Watch the matrix")
+                + "[W]-\r\n");
         state.CommandLine = "StartUp";
         MainWindowOptions options;
         options.ticks = TickSource::Manual;
@@ -112,8 +113,7 @@ struct Harness {
         QVERIFY2(row >= 0, qPrintable(title));
         const QModelIndex index = window->lvFiles->model()->index(row, 0);
         window->lvFiles->scrollTo(index);
-        QTest::mouseClick(
-            window->lvFiles->viewport(), Qt::LeftButton, {}, window->lvFiles->visualRect(index).center());
+        QTest::mouseClick(window->lvFiles->viewport(), Qt::LeftButton, {}, window->lvFiles->visualRect(index).center());
     }
 
     void ClickWord(std::size_t index)
@@ -194,7 +194,8 @@ private slots:
     void failedGlobalSearchGivesAnEmptyList()
     {
         Harness h;
-        h.standin.server().InjectFault("/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::EmptyBody });
+        h.standin.server().InjectFault(
+            "/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::EmptyBody });
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 0);
         QCOMPARE(h.Reports().back(), std::string("Sent_Search_Complete : 0 Returned"));
@@ -289,8 +290,8 @@ private slots:
         QCOMPARE(infos.front(), std::string("UpdateRegex:^Movie\\s\\d{4}\\s\t"));
         std::sort(infos.begin() + 1, infos.end());
         QCOMPARE(std::vector<std::string>(infos.begin() + 1, infos.end()),
-            (std::vector<std::string> { "UpdateTitle:1|alt__binaries__x|DVDRip XviD|101",
-                "UpdateTitle:2|alt__binaries__x|Other Cut|102" }));
+            (std::vector<std::string> {
+                "UpdateTitle:1|alt__binaries__x|DVDRip XviD|101", "UpdateTitle:2|alt__binaries__x|Other Cut|102" }));
         QStringList titles = h.Titles();
         titles.sort();
         QCOMPARE(titles,

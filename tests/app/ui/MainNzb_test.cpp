@@ -97,8 +97,8 @@ struct Harness {
 
         WriteRecordingViewer(dir / "viewer folder" / "fake viewer", record);
         test::WriteBytes(dir / "Control.ini",
-            "[APPLICATION]\r\nServiceHost=" + standin->Host() + "\r\nTextViewer=" + (dir / "viewer folder" / "fake viewer").string()
-                + "\r\n");
+            "[APPLICATION]\r\nServiceHost=" + standin->Host()
+                + "\r\nTextViewer=" + (dir / "viewer folder" / "fake viewer").string() + "\r\n");
         test::WriteBytes(dir / "cBoard.txt", "9:old post:|1|2|3|4|5|6:alt__binaries__old\r\n");
         state.CommandLine = "StartUp";
         MainWindowOptions options;
@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(WaitForRecord(h.record), "1\n[" + written.string() + "]\n");
         const std::string document = test::ReadBytes(written);
         for (int n : { 0, 2 })
-            QVERIFY(HoldsEntriesOf(document, standin::NzbDocument(h.posts[static_cast<std::size_t>(n)], h.category.name)));
+            QVERIFY(
+                HoldsEntriesOf(document, standin::NzbDocument(h.posts[static_cast<std::size_t>(n)], h.category.name)));
         QVERIFY(!HoldsEntriesOf(document, standin::NzbDocument(h.posts[1], h.category.name)));
         QVERIFY(w.lvFiles->selectionModel()->selectedRows().isEmpty());
         // The fetched documents are gone; only the written one stays.
