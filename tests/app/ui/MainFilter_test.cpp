@@ -41,9 +41,9 @@ const std::string kHits = Hit(3, "Not Movie 2010 x", "alice") + Hit(1, "Movie 20
     + Hit(5, "Zeta Movie Pack", "carol") + Hit(2, "movie 1999 Other Cut", "bob") + Hit(4, "Movie.Night 2011", "BOB");
 
 // A base file line of a category: "id:title:|attributes".
-std::string BaseLine(int id, const std::string& title)
+std::string BaseLine(int id, const std::string& title, const std::string& poster)
 {
-    return std::to_string(id) + ":" + title + ":|10|0|1700000000|p" + std::to_string(id) + "|/s|poster|\r\n";
+    return std::to_string(id) + ":" + title + ":|10|0|1700000000|p" + std::to_string(id) + "|/s|" + poster + "|\r\n";
 }
 
 struct Harness {
@@ -63,14 +63,13 @@ struct Harness {
         server.RouteAny(
             "/vantor/admin/GetSqlUpdateListCount.php", [](const standin::Request&) { return standin::Reply { "0" }; });
         server.RouteAny("/vantor/admin/GetSqlUpdateList.php",
-            [](const standin::Request&) { return standin::Reply { BaseLine(20, "The Matrix Revolutions") }; });
+            [](const standin::Request&) { return standin::Reply { BaseLine(20, "The Matrix Revolutions", "NEO") }; });
         test::WriteBytes(dir / "Control.ini", "[APPLICATION]\r\nServiceHost=" + standin.Host() + "\r\n");
         fs::create_directories(dir / "Cats" / "Base");
         test::WriteBytes(dir / "Cats" / "Base" / "base_alt.binaries.one.zip", "abc");
         test::WriteBytes(dir / "Cats" / "Base" / "alt.binaries.one.txt",
-            "500#\r\n[T]-\r\n" + BaseLine(10, "The Matrix Reloaded") + BaseLine(11, "The.Matrix")
-                + BaseLine(12, "Watch the matrix") + "[T]-\r\n[W]-\r\n" + BaseLine(12, "Watch the matrix")
-                + "[W]-\r\n");
+            "500#\r\n[T]-\r\n" + BaseLine(10, "The Matrix Reloaded", "neo") + BaseLine(11, "The.Matrix", "trinity")
+                + "[T]-\r\n[W]-\r\n" + BaseLine(12, "Watch the matrix", "Neo") + "[W]-\r\n");
         state.CommandLine = "StartUp";
         MainWindowOptions options;
         options.ticks = TickSource::Manual;
@@ -331,6 +330,24 @@ private slots:
         QCOMPARE(ReadSetting("APPLICATION", "TFilterState", h.dir / "Control.ini"), std::string("0"));
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 5);
+    }
+
+    void posterFilterOfACategoryReadsItsUpdatesAndBaseFile()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        h.ChooseCategory();
+        QCOMPARE(h.Titles(), QStringList { "The Matrix Revolutions" });
+        const int neo = w.cboPoster->findText("NEO");
+        QVERIFY(neo > 0);
+        w.cboPoster->setCurrentIndex(neo);
+        w.tmrPosterFilter->Fire();
+        QStringList titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList { "The Matrix Reloaded", "The Matrix Revolutions", "Watch the matrix" }));
+        QCOMPARE(w.Index().Files().Item(0).RemoteGroupName, std::string("alt__binaries__one"));
+        QCOMPARE(w.lblStatusText->text(), QString("  Avaliable Nzbs : 10"));
+        QVERIFY(w.lvFiles->isVisible());
     }
 
     void localSearchUsesTheBoxAsItStandsAndChoosingClearsTheBar()
