@@ -6,16 +6,22 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "peek/Crc32.h"
+
 #include <algorithm>
-#include <cstdint>
+#include <array>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace quillon {
 namespace {
 
-constexpr std::size_t kPiece = 4u << 20;
+constexpr std::size_t kPiece = 1u << 20; // small enough to be read back from the cache
 constexpr std::size_t kLocalHeaderSize = 30;
 
 class Mapping {
@@ -52,115 +58,141 @@ private:
     std::size_t size_ = 0;
 };
 
-// Keeps the CRC of what the inflater has written so far, on its own thread.
-class CrcFollower {
+// Hands filled buffers to a second thread that adds them to the CRC and writes them to the file,
+// while the inflater fills the next ones: inflating and writing run side by side.
+class BufferWriter {
 public:
-    explicit CrcFollower(const unsigned char* data) : data_(data), thread_([this] { Run(); }) {}
-    ~CrcFollower() { Finish(); }
-    void Advance(std::size_t ready)
+    explicit BufferWriter(int fd) : fd_(fd)
+    {
+        for (auto& slot : slots_)
+            slot.bytes = std::make_unique_for_overwrite<unsigned char[]>(kPiece);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BufferWriter() { Finish(); }
+    BufferWriter(const BufferWriter&) = delete;
+    BufferWriter& operator=(const BufferWriter&) = delete;
+
+    // The next empty buffer (kPiece bytes), once the writer has given one back; null after a
+    // failed write.
+    unsigned char* NextBuffer()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return filled_ - written_ < kSlots || failed_; });
+        return failed_ ? nullptr : slots_[filled_ % kSlots].bytes.get();
+    }
+    // Hands the buffer NextBuffer gave over to the writer, holding `count` bytes.
+    void Hand(std::size_t count)
     {
         std::lock_guard lock(mutex_);
-        ready_ = ready;
+        slots_[filled_ % kSlots].count = count;
+        ++filled_;
         changed_.notify_all();
     }
-    std::uint32_t Finish()
+    // Waits for everything handed over; false when a write failed.
+    bool Finish()
     {
         {
             std::lock_guard lock(mutex_);
-            if (!done_) {
-                done_ = true;
-                changed_.notify_all();
-            }
+            done_ = true;
+            changed_.notify_all();
         }
         if (thread_.joinable())
             thread_.join();
-        return static_cast<std::uint32_t>(crc_);
+        return !failed_;
     }
+    std::uint32_t Crc() const { return crc_; }
 
 private:
+    static constexpr std::size_t kSlots = 4;
+    struct Slot {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t count = 0;
+    };
+
     void Run()
     {
-        std::size_t checked = 0;
         for (;;) {
-            std::size_t ready = 0;
-            bool done = false;
+            Slot* slot = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return ready_ > checked || done_; });
-                ready = ready_;
-                done = done_;
+                changed_.wait(lock, [&] { return written_ < filled_ || done_; });
+                if (written_ == filled_)
+                    return;
+                slot = &slots_[written_ % kSlots];
             }
-            if (ready > checked) {
-                crc_ = crc32_z(crc_, data_ + checked, ready - checked);
-                checked = ready;
-            } else if (done) {
+            const auto* bytes = reinterpret_cast<const char*>(slot->bytes.get());
+            crc_ = Crc32(std::string_view(bytes, slot->count), crc_);
+            const bool ok = WriteAll(bytes, slot->count);
+            std::lock_guard lock(mutex_);
+            ++written_;
+            if (!ok) {
+                failed_ = true;
+                changed_.notify_all();
                 return;
             }
+            changed_.notify_all();
         }
     }
 
-    const unsigned char* data_;
-    std::size_t ready_ = 0;
+    bool WriteAll(const char* bytes, std::size_t count) const
+    {
+        while (count > 0) {
+            const ssize_t n = ::write(fd_, bytes, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes += n;
+            count -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    const int fd_;
+    std::array<Slot, kSlots> slots_;
+    std::uint64_t filled_ = 0;
+    std::uint64_t written_ = 0;
     bool done_ = false;
-    uLong crc_ = crc32(0, nullptr, 0);
+    bool failed_ = false;
+    std::uint32_t crc_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
 };
 
-// The output file mapped for writing, its blocks reserved first so that writing into the
-// mapping cannot fail for want of space.
-class OutputMapping {
-public:
-    OutputMapping(int fd, std::size_t size) : size_(size)
-    {
-        if (size == 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0)
-            return;
-        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-        if (at != MAP_FAILED)
-            data_ = static_cast<unsigned char*>(at);
-    }
-    ~OutputMapping()
-    {
-        if (data_)
-            ::munmap(data_, size_);
-    }
-    OutputMapping(const OutputMapping&) = delete;
-    OutputMapping& operator=(const OutputMapping&) = delete;
-    unsigned char* data() const { return data_; }
-
-private:
-    unsigned char* data_ = nullptr;
-    std::size_t size_;
-};
-
-// Inflates straight into the mapped file; the CRC thread follows a piece behind.
-bool InflateIntoMapping(z_stream& stream, const unsigned char* input, std::uint64_t inputSize, unsigned char* out,
-                        const DeflatedEntry& entry)
+// Inflates piece by piece into the writer's buffers; the stream must give exactly `entry.size`
+// bytes and then end.
+bool InflateThroughWriter(z_stream& stream, const unsigned char* input, std::uint64_t inputSize,
+                          const DeflatedEntry& entry, int fd)
 {
-    CrcFollower crc(out);
+    BufferWriter writer(fd);
     std::uint64_t inputLeft = inputSize;
-    std::size_t produced = 0;
-    const auto size = static_cast<std::size_t>(entry.size);
+    std::uint64_t produced = 0;
     int result = Z_OK;
-    while (result == Z_OK && produced < size) {
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            const auto step = static_cast<uInt>(std::min<std::uint64_t>(inputLeft, 1u << 30));
-            stream.next_in = const_cast<Bytef*>(input);
-            stream.avail_in = step;
-            input += step;
-            inputLeft -= step;
+    while (result == Z_OK && produced < entry.size) {
+        unsigned char* buffer = writer.NextBuffer();
+        if (!buffer)
+            break;
+        const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, entry.size - produced));
+        stream.next_out = buffer;
+        stream.avail_out = static_cast<uInt>(room);
+        while (result == Z_OK && stream.avail_out > 0) {
+            if (stream.avail_in == 0 && inputLeft > 0) {
+                const auto step = static_cast<uInt>(std::min<std::uint64_t>(inputLeft, 1u << 30));
+                stream.next_in = const_cast<Bytef*>(input);
+                stream.avail_in = step;
+                input += step;
+                inputLeft -= step;
+            }
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
+                result = Z_DATA_ERROR; // the data ends before the stream does
         }
-        stream.next_out = out + produced;
-        stream.avail_out = static_cast<uInt>(std::min(kPiece, size - produced));
-        const uInt offered = stream.avail_out;
-        result = inflate(&stream, Z_NO_FLUSH);
-        produced += offered - stream.avail_out;
-        if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
-            result = Z_DATA_ERROR; // the data ends before the stream does
-        crc.Advance(produced);
+        const std::size_t got = room - stream.avail_out;
+        produced += got;
+        writer.Hand(got);
     }
-    if (result == Z_OK && produced == size) {
+    if (result == Z_OK && produced == entry.size) {
         // The stream must end here: one more byte of output would be too many.
         unsigned char extra = 0;
         stream.next_out = &extra;
@@ -169,8 +201,8 @@ bool InflateIntoMapping(z_stream& stream, const unsigned char* input, std::uint6
         if (stream.avail_out == 0)
             result = Z_DATA_ERROR;
     }
-    const std::uint32_t sum = crc.Finish();
-    return result == Z_STREAM_END && produced == size && sum == entry.crc;
+    const bool written = writer.Finish();
+    return written && result == Z_STREAM_END && produced == entry.size && writer.Crc() == entry.crc;
 }
 
 std::uint32_t Le16(const unsigned char* at)
@@ -195,17 +227,9 @@ InflateResult InflateToFile(const std::filesystem::path& archive, const Deflated
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return InflateResult::NotPossible;
-    const unsigned char* input = map.data() + dataOffset;
-    if (entry.size <= SIZE_MAX) {
-        const OutputMapping out(fd, static_cast<std::size_t>(entry.size));
-        if (out.data()) {
-            const bool ok = InflateIntoMapping(stream, input, entry.packedSize, out.data(), entry);
-            inflateEnd(&stream);
-            return ok ? InflateResult::Done : InflateResult::Failed;
-        }
-    }
+    const bool ok = InflateThroughWriter(stream, map.data() + dataOffset, entry.packedSize, entry, fd);
     inflateEnd(&stream);
-    return InflateResult::NotPossible;
+    return ok ? InflateResult::Done : InflateResult::Failed;
 }
 
 } // namespace quillon

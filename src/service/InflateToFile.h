@@ -1,7 +1,7 @@
 #pragma once
 // The fast way out for the common entry: deflated, not encrypted. Inflates straight from the
-// mapped archive into the mapped output file while a second thread follows with the CRC, so the
-// bytes are neither copied nor read twice by the inflater.
+// mapped archive into a ring of buffers while a second thread adds each filled buffer to the CRC
+// and writes it to the file, so inflating and writing overlap.
 #include <cstdint>
 #include <filesystem>
 
@@ -16,8 +16,8 @@ struct DeflatedEntry {
 
 enum class InflateResult {
     Done,        // exactly `size` bytes with the recorded CRC are in the file
-    Failed,      // damaged data or a wrong CRC
-    NotPossible, // the files could not be mapped; nothing was inflated (the file may have grown)
+    Failed,      // damaged data, a wrong CRC or a failed write
+    NotPossible, // the archive could not be mapped; nothing was written
 };
 
 // Inflates the entry of `archive` into the empty file open as `fd`.
