@@ -32,6 +32,40 @@ template <typename Key> void SortKeyed(std::vector<Keyed<Key>>& items, bool asce
     SortKeyed(items.begin(), items.end(), ascending);
 }
 
+// A stable sort of 64-bit keys (ascending, or descending with equal keys still in their given
+// order): least significant byte first, one counting pass per byte, skipping the bytes that
+// every key shares. Age texts are a few digits, so most bytes are skipped.
+void RadixSortKeyed(std::vector<Keyed<std::uint64_t>>& items, bool ascending)
+{
+    const std::size_t n = items.size();
+    if (n < 2)
+        return;
+    const std::uint64_t flip = ascending ? 0 : ~std::uint64_t { 0 };
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (auto& count : counts)
+        count.fill(0);
+    for (const auto& item : items) {
+        const std::uint64_t key = item.key ^ flip;
+        for (std::size_t b = 0; b < 8; ++b)
+            ++counts[b][(key >> (8 * b)) & 0xFF];
+    }
+    std::vector<Keyed<std::uint64_t>> other(n);
+    for (std::size_t b = 0; b < 8; ++b) {
+        auto& count = counts[b];
+        if (count[(((items[0].key ^ flip) >> (8 * b)) & 0xFF)] == n)
+            continue; // every key has this byte
+        std::uint32_t sum = 0;
+        for (auto& c : count) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (const auto& item : items)
+            other[count[((item.key ^ flip) >> (8 * b)) & 0xFF]++] = item;
+        items.swap(other);
+    }
+}
+
 // Up to sizeof(Key) bytes of a text from `from`, lower-cased, first byte highest; missing
 // bytes are 0, so a shorter text sorts first.
 template <typename Key> Key PackLower(std::string_view text, std::size_t from)
@@ -185,7 +219,7 @@ void MainList::Sort()
                 r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, serverSeconds_, text);
             items[i] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
         }
-        SortKeyed(items, ascending_);
+        RadixSortKeyed(items, ascending_); // items are in row order, so equal keys keep it
         finish(items);
         return;
     }

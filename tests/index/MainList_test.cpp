@@ -196,6 +196,40 @@ TEST(Sorting, AgeAndEditedTitles)
     EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "y", "z", "Zulu" }));
 }
 
+// Ages of many rows, both directions, after an earlier sort: the order a stable sort of the age
+// texts gives, ties in the order the rows had before the click.
+TEST(Sorting, AgeMatchesAStableSortOfItsTextBothWays)
+{
+    const long long server = 1'700'002'800;
+    std::mt19937 random(7);
+    std::string data;
+    for (int i = 0; i < 3000; ++i) {
+        const long long daysBack = static_cast<long long>(random() % 1300);
+        data += Line(std::to_string(i), "t" + std::to_string(random() % 50), "1",
+            server - daysBack * 24 * 3600 - static_cast<long long>(random() % 86400), "p");
+    }
+    data += "9999:invalid:|1|x|no date|p|/s|p|\r\n";
+    MainList list;
+    list.SetServerSeconds(server);
+    list.Replace(MustFill(data));
+    list.ColumnClick(FilesColumn::Name);
+    for (const bool ascending : { true, false }) {
+        std::vector<std::pair<std::string, std::string>> before; // age text, RemoteId
+        for (std::size_t row = 0; row < list.RowCount(); ++row)
+            before.emplace_back(list.CellText(row, FilesColumn::Age), list.Item(row).RemoteId);
+        std::stable_sort(before.begin(), before.end(), [&](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
+        });
+        const auto icons = list.ColumnClick(FilesColumn::Age);
+        ASSERT_EQ(icons[2], ascending ? "up" : "down");
+        ASSERT_EQ(list.RowCount(), before.size());
+        for (std::size_t row = 0; row < list.RowCount(); ++row) {
+            ASSERT_EQ(list.CellText(row, FilesColumn::Age), before[row].first) << row;
+            ASSERT_EQ(list.Item(row).RemoteId, before[row].second) << row;
+        }
+    }
+}
+
 } // namespace
 } // namespace quillon
 
