@@ -2,7 +2,9 @@
 
 #include "app/Numbers.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace quillon {
@@ -87,17 +89,51 @@ std::string SizeText(double bytes, char decimalSeparator)
     return std::string(text, SizeTextInto(bytes, decimalSeparator, text));
 }
 
+namespace {
+
+// Eight bytes, first byte lowest: true when every one is a digit.
+bool EightDigits(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    // High nibble 3, and the low nibble no more than 9 (adding 6 carries out of it otherwise).
+    return (bytes & (0xF0 * ones)) == 0x30 * ones && ((bytes + 0x06 * ones) & (0xF0 * ones)) == 0x30 * ones;
+}
+
+// The value of eight digits, first byte lowest and most significant.
+std::uint64_t EightDigitsValue(std::uint64_t bytes)
+{
+    std::uint64_t v = bytes - 0x3030303030303030ULL;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+}
+
+} // namespace
+
 std::optional<double> FieldNumber(std::string_view field)
 {
     if (!field.empty() && field.size() <= 18) {
+        // Plain digits, eight at a time where they fill a word.
         std::uint64_t value = 0;
         bool digitsOnly = true;
-        for (char c : field) {
-            if (c < '0' || c > '9') {
+        std::size_t i = 0;
+        for (; i + 8 <= field.size(); i += 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, field.data() + i, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                bytes = __builtin_bswap64(bytes);
+            if (!EightDigits(bytes)) {
                 digitsOnly = false;
                 break;
             }
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            value = value * 100000000ULL + EightDigitsValue(bytes);
+        }
+        for (; digitsOnly && i < field.size(); ++i) {
+            const char c = field[i];
+            if (c < '0' || c > '9')
+                digitsOnly = false;
+            else
+                value = value * 10 + static_cast<std::uint64_t>(c - '0');
         }
         if (digitsOnly)
             return static_cast<double>(value);

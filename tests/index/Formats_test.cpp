@@ -38,6 +38,23 @@ TEST(SizeText, FieldNumbers)
     EXPECT_EQ(FieldNumber(" 12kb"), 12.0);
     EXPECT_FALSE(FieldNumber("abc"));
     EXPECT_FALSE(FieldNumber(""));
+    // Long digit runs, and a byte just outside "0".."9" at each place of an eight-byte word.
+    const struct {
+        std::string_view field;
+        double value;
+    } cases[] = {
+        { "12345678", 12345678.0 },
+        { "1765000000", 1765000000.0 },
+        { "000000001234567890", 1234567890.0 },
+        { "999999999999999999", 999999999999999999.0 },
+        { "1234567890123456789", 1234567890123456789.0 }, // longer than the quick path
+        { "1234567:", 1234567.0 },
+        { "1234/678", 1234.0 },
+        { "12345678;9", 12345678.0 },
+        { "123456789012345?78", 123456789012345.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldNumber(c.field), c.value) << c.field;
 }
 
 TEST(AgeText, HourBoundariesAndRounding)
