@@ -165,6 +165,10 @@ private:
 bool InflateThroughWriter(z_stream& stream, const unsigned char* input, std::uint64_t inputSize,
                           const DeflatedEntry& entry, int fd)
 {
+    // Reserving the blocks first means a full disk fails here rather than midway, and nothing is
+    // left for the file system to allocate when the finished file replaces the old one.
+    if (::posix_fallocate(fd, 0, static_cast<off_t>(entry.size)) != 0)
+        return false;
     BufferWriter writer(fd);
     std::uint64_t inputLeft = inputSize;
     std::uint64_t produced = 0;
