@@ -3,6 +3,7 @@
 #include "filter/RegularExpressions.h"
 #include "index/Formats.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -122,7 +123,9 @@ std::optional<FilledRows> FillRows(
     NameSet seenPosters;
     ColonFollowers followers;
     std::size_t digitColon = std::string_view::npos;
-    std::size_t counted = 0;
+    // Counted down rather than taken modulo: a division per line shows at a million lines.
+    const std::size_t pumpEvery = std::max<std::size_t>(options.pumpEvery, 1);
+    std::size_t untilPump = pumpEvery;
     std::size_t start = 0;
     while (start <= n) {
         std::size_t end = n;
@@ -133,8 +136,11 @@ std::optional<FilledRows> FillRows(
         if (followers.digitAt != std::string_view::npos)
             digitColon = start + followers.digitAt;
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;
-        if (isIndexLine && ++counted % options.pumpEvery == 0 && options.pump && !options.pump())
-            return std::nullopt;
+        if (isIndexLine && --untilPump == 0) {
+            untilPump = pumpEvery;
+            if (options.pump && !options.pump())
+                return std::nullopt;
+        }
         if (fields && line.size() <= std::numeric_limits<std::uint32_t>::max()
             && !(options.titleFilter && options.titleFilter(fields->title))
             && !(options.posterFilter && !EqualsIgnoreCase(*options.posterFilter, fields->poster))) {
