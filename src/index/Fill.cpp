@@ -65,10 +65,10 @@ private:
             if (x != y)
                 return false;
         }
-        for (; i < a.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
+        std::uint64_t x = 0, y = 0; // the last few bytes as one word each
+        std::memcpy(&x, a.data() + i, a.size() - i);
+        std::memcpy(&y, b.data() + i, b.size() - i);
+        return x == y;
     }
 
     static std::uint64_t Hash(std::string_view text)

@@ -176,11 +176,11 @@ Attributes AttributesOf(std::string_view line, std::string_view attrs, const Col
         const std::size_t p = colons.bar[k];
         if (p >= end)
             break;
-        out.field[field++] = line.substr(start, p - start);
+        out.field[field++] = std::string_view(line.data() + start, p - start); // start <= p < end
         start = p + 1;
     }
     if (field < 7) {
-        out.field[field] = line.substr(start, end - start);
+        out.field[field] = std::string_view(line.data() + start, end - start);
         out.complete = field == 6;
     } else {
         out.complete = true;
