@@ -413,7 +413,7 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         owner_.Progress(ToBackslashes(path), 1);
 
     const fs::path part = target.string() + PartSuffix();
-    const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         ++failures_;
         return;
