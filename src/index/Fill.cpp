@@ -127,10 +127,12 @@ std::optional<FilledRows> FillRows(
     const std::size_t pumpEvery = std::max<std::size_t>(options.pumpEvery, 1);
     std::size_t untilPump = pumpEvery;
     std::size_t start = 0;
+    IndexLineFields parsedFields;
     while (start <= n) {
         std::size_t end = n;
         followers.digitAt = std::string_view::npos;
-        const std::optional<IndexLineFields> fields = ParseIndexLineAt(text, start, end, &followers);
+        const bool parsed = ParseIndexLineAt(text, start, end, parsedFields, &followers);
+        const IndexLineFields* fields = parsed ? &parsedFields : nullptr;
         const std::string_view line(base + start, end - start);
         const std::size_t next = end + 2;
         if (followers.digitAt != std::string_view::npos)

@@ -200,7 +200,7 @@ std::string_view PlainField(std::string_view line, const Colons& colons, std::si
 
 namespace {
 
-std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& colons);
+bool FieldsInto(std::string_view line, const Colons& colons, IndexLineFields& f);
 
 } // namespace
 
@@ -208,32 +208,34 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
 {
     Colons colons;
     ScanColons(line, colons, followers);
-    return FieldsFrom(line, colons);
+    IndexLineFields fields;
+    return FieldsInto(line, colons, fields) ? std::optional<IndexLineFields>(fields) : std::nullopt;
 }
 
-std::optional<IndexLineFields> ParseIndexLineAt(
-    std::string_view text, std::size_t start, std::size_t& lineEnd, ColonFollowers* followers)
+bool ParseIndexLineAt(
+    std::string_view text, std::size_t start, std::size_t& lineEnd, IndexLineFields& fields, ColonFollowers* followers)
 {
     Colons colons;
     lineEnd = ScanToLineEnd(text, start, colons, followers);
-    return FieldsFrom(text.substr(start, lineEnd - start), colons);
+    return FieldsInto(std::string_view(text.data() + start, lineEnd - start), colons, fields);
 }
 
 namespace {
 
-std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& colons)
+// Every field of `f` is written when the line parses.
+bool FieldsInto(std::string_view line, const Colons& colons, IndexLineFields& f)
 {
     if (colons.count == 0)
-        return std::nullopt;
-    IndexLineFields f;
+        return false;
     f.remoteId = line.substr(0, colons.at[0]);
     f.namesGroup = colons.doubled;
 
     if (!f.namesGroup) {
         if (colons.count < 2)
-            return std::nullopt;
+            return false;
         f.title = PlainField(line, colons, 1);
         f.attributes = PlainField(line, colons, 2);
+        f.group = {};
     } else {
         // Every "::" (left to right, not overlapping) reads as one ":". The first three
         // separators bound fields 1 and 2; they use at most six of the kept positions.
@@ -249,19 +251,19 @@ std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& c
             i += pair ? 2 : 1;
         }
         if (seps < 2)
-            return std::nullopt;
+            return false;
         const std::size_t titleEnd = sepStart[1];
         const std::size_t attrsEnd = seps > 2 ? sepStart[2] : line.size();
         f.title = line.substr(sepEnd[0], titleEnd - sepEnd[0]);
         f.attributes = line.substr(sepEnd[1], attrsEnd - sepEnd[1]);
         if (colons.count < 4)
-            return std::nullopt; // no field 4 to take the group from
+            return false; // no field 4 to take the group from
         f.group = PlainField(line, colons, 4);
     }
 
     const Attributes attrs = AttributesOf(line, f.attributes, colons);
     if (!attrs.complete)
-        return std::nullopt;
+        return false;
     f.size = attrs.field[1];
     f.postDate = attrs.field[3];
     f.postId = attrs.field[4];
@@ -269,7 +271,7 @@ std::optional<IndexLineFields> FieldsFrom(std::string_view line, const Colons& c
     f.poster = attrs.field[6];
     const std::size_t a = f.attributes.size();
     f.hasNfo = a >= 3 && f.attributes[a - 3] == '|' && f.attributes[a - 2] == '|' && f.attributes[a - 1] == '1';
-    return f;
+    return true;
 }
 
 } // namespace

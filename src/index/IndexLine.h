@@ -41,9 +41,10 @@ struct ColonFollowers {
 // `followers`, when given, collects what follows every ":" of the line, parseable or not.
 std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollowers* followers = nullptr);
 // The same for the line of `text` that starts at `start`, found in the same pass: `lineEnd`
-// receives where it ends (its CR LF, or the text's end).
-std::optional<IndexLineFields> ParseIndexLineAt(
-    std::string_view text, std::size_t start, std::size_t& lineEnd, ColonFollowers* followers = nullptr);
+// receives where it ends (its CR LF, or the text's end). False where ParseIndexLine gives
+// nothing; `fields` is then left in no particular state. (Reused from line to line by a fill.)
+bool ParseIndexLineAt(std::string_view text, std::size_t start, std::size_t& lineEnd, IndexLineFields& fields,
+    ColonFollowers* followers = nullptr);
 
 // The record the main list keeps for each row, as text.
 struct clsNzbListItems {
