@@ -181,6 +181,10 @@ private:
     bool FastPathFits(archive* a, archive_entry* entry) const;
     bool CopyData(archive* a, int fd);
     bool Drain(archive* a);
+    // Hands every data block of the current entry to `consume` (bytes, size, offset); false on a
+    // read error (a bad CRC included) or when `consume` gives up.
+    template <typename Consume>
+    bool ForEachBlock(archive* a, Consume&& consume);
 
     cUnzip& owner_;
     ZipDirectory directory_;
@@ -476,53 +480,47 @@ bool UnzipRun::FastPathFits(archive* a, archive_entry* entry) const
            !owner_.convertCRToCRLF_ && central->size > 0;
 }
 
+template <typename Consume>
+bool UnzipRun::ForEachBlock(archive* a, Consume&& consume)
+{
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r != ARCHIVE_OK) { // a bad CRC comes as a warning
+            fatal_ = r == ARCHIVE_FATAL;
+            return false;
+        }
+        if (!consume(static_cast<const char*>(block), size, offset))
+            return false;
+    }
+}
+
 bool UnzipRun::CopyData(archive* a, int fd)
 {
     const bool toCrLf = owner_.convertCRToCRLF_ != 0;
     char previous = '\0';
     std::string converted;
-    for (;;) {
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        const int r = archive_read_data_block(a, &block, &size, &offset);
-        if (r == ARCHIVE_EOF)
-            return true;
-        if (r != ARCHIVE_OK) { // a bad CRC comes as a warning
-            fatal_ = r == ARCHIVE_FATAL;
-            return false;
+    return ForEachBlock(a, [&](const char* bytes, std::size_t size, la_int64_t offset) {
+        if (!toCrLf)
+            return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
+        converted.clear();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\n' && previous != '\r')
+                converted.push_back('\r');
+            converted.push_back(bytes[i]);
+            previous = bytes[i];
         }
-        const char* bytes = static_cast<const char*>(block);
-        if (toCrLf) {
-            converted.clear();
-            for (std::size_t i = 0; i < size; ++i) {
-                if (bytes[i] == '\n' && previous != '\r')
-                    converted.push_back('\r');
-                converted.push_back(bytes[i]);
-                previous = bytes[i];
-            }
-            if (!WriteAll(fd, converted.data(), converted.size()))
-                return false;
-        } else if (::lseek(fd, offset, SEEK_SET) < 0 || !WriteAll(fd, bytes, size)) {
-            return false;
-        }
-    }
+        return WriteAll(fd, converted.data(), converted.size());
+    });
 }
 
 bool UnzipRun::Drain(archive* a)
 {
-    for (;;) {
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        const int r = archive_read_data_block(a, &block, &size, &offset);
-        if (r == ARCHIVE_EOF)
-            return true;
-        if (r != ARCHIVE_OK) { // a bad CRC comes as a warning
-            fatal_ = r == ARCHIVE_FATAL;
-            return false;
-        }
-    }
+    return ForEachBlock(a, [](const char*, std::size_t, la_int64_t) { return true; });
 }
 
 void cUnzip::SetZipFile(std::string path)
