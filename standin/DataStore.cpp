@@ -7,8 +7,6 @@
 namespace standin {
 namespace fs = std::filesystem;
 
-namespace {
-
 std::vector<std::string> Split(const std::string& text, char separator)
 {
     std::vector<std::string> fields;
@@ -21,6 +19,9 @@ std::vector<std::string> Split(const std::string& text, char separator)
         start = end + 1;
     }
 }
+
+
+namespace {
 
 std::int64_t ToNumber(const std::string& text)
 {

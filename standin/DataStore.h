@@ -17,6 +17,9 @@
 
 namespace standin {
 
+// The pieces of `text` between `separator`s (one piece when there is none).
+std::vector<std::string> Split(const std::string& text, char separator);
+
 struct StoreConfig {
     std::uint64_t seed = 1;
     std::string adminKey;
