@@ -203,12 +203,12 @@ void BM_LocalSearch(benchmark::State& state)
     Corpus& corpus = Corpus::Get();
     const LocalStore store(corpus.dir);
     const std::string term = kTerms[state.range(0)];
-    std::size_t hits = 0;
+    std::string results;
     for (auto _ : state) {
-        const std::string results = GetLocalSearchResults(store, corpus.category, term);
-        hits = static_cast<std::size_t>(std::count(results.begin(), results.end(), '\n'));
+        results = GetLocalSearchResults(store, corpus.category, term);
         benchmark::DoNotOptimize(results.data());
     }
+    const auto hits = static_cast<std::size_t>(std::count(results.begin(), results.end(), '\n'));
     state.SetLabel("\"" + term + "\" hits " + std::to_string(hits));
 }
 

@@ -66,7 +66,7 @@ std::string GetLocalSearchResults(std::string_view baseText, std::string_view la
     joint += baseText.substr(0, baseFirstEnd == std::string_view::npos ? baseText.size() : baseFirstEnd + kCrLf.size());
     ForEachSearchHit(joint, term, gather);
 
-    return std::string(results.Data());
+    return results.TakeData();
 }
 
 std::string GetLocalSearchResults(const LocalStore& store, const clsCats& category, std::string_view term)

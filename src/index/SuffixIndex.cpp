@@ -1,25 +1,35 @@
 #include "index/SuffixIndex.h"
 
+#include "index/Text.h"
+
 #include <cstring>
+#include <string.h> // memrchr
 
 namespace quillon {
 namespace {
 
-constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-
-// Hash of a text, computed from its last byte back: h = byte + M * h(rest). The hash of every
-// tail of a piece falls out of one backward pass over it.
-std::uint64_t TailHash(std::string_view text)
+// Word-at-a-time hash of a text; tails are compared byte for byte after a hash hit.
+std::uint64_t HashBytes(std::string_view text)
 {
-    std::uint64_t h = 0;
-    for (std::size_t i = text.size(); i-- > 0;)
-        h = static_cast<unsigned char>(text[i]) + 1 + kMultiplier * h;
-    return h;
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + i, 8);
+        h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+    std::uint64_t rest = 0;
+    std::memcpy(&rest, text.data() + i, text.size() - i);
+    h = (h ^ rest) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 29);
 }
 
-std::size_t Slot(std::uint64_t hash, std::size_t mask)
+constexpr std::uint64_t kUpperHalf = 0xFFFFFFFF00000000ULL;
+
+std::uint32_t EntryOf(std::uint64_t slot)
 {
-    return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL >> 7) & mask;
+    return static_cast<std::uint32_t>(slot);
 }
 
 } // namespace
@@ -27,51 +37,74 @@ std::size_t Slot(std::uint64_t hash, std::size_t mask)
 void SuffixIndex::Clear()
 {
     pieces_.clear();
-    entries_.clear();
-    table_.clear();
-    used_ = 0;
+    layers_.clear();
 }
 
-void SuffixIndex::Grow()
+void SuffixIndex::Add(std::string_view, std::size_t start, std::size_t end)
 {
-    std::vector<std::uint32_t> old;
-    old.swap(table_);
-    table_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    const std::size_t mask = table_.size() - 1;
-    for (const std::uint32_t head : old) {
-        if (head == 0)
-            continue;
-        std::size_t slot = Slot(entries_[head - 1].hash, mask);
-        while (table_[slot] != 0)
-            slot = (slot + 1) & mask;
-        table_[slot] = head;
+    pieces_.push_back({ start, end });
+}
+
+std::size_t SuffixIndex::FindSlot(const Layer& layer, std::uint64_t hash)
+{
+    const std::size_t mask = layer.table.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t held = layer.table[slot];
+        if (held == 0)
+            return slot;
+        if ((held & kUpperHalf) == (hash & kUpperHalf) && layer.entries[EntryOf(held) - 1].hash == hash)
+            return slot;
     }
 }
 
-void SuffixIndex::Insert(const Entry& entry)
+void SuffixIndex::Grow(Layer& layer)
 {
-    if ((used_ + 1) * 2 > table_.size())
-        Grow();
-    const std::size_t mask = table_.size() - 1;
-    std::size_t slot = Slot(entry.hash, mask);
-    while (table_[slot] != 0 && entries_[table_[slot] - 1].hash != entry.hash)
-        slot = (slot + 1) & mask;
-    if (table_[slot] == 0)
-        ++used_;
-    entries_.push_back(entry);
-    entries_.back().next = table_[slot];
-    table_[slot] = static_cast<std::uint32_t>(entries_.size());
+    std::vector<std::uint64_t> old;
+    old.swap(layer.table);
+    layer.table.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    const std::size_t mask = layer.table.size() - 1;
+    for (const std::uint64_t held : old) {
+        if (held == 0)
+            continue;
+        std::size_t slot = static_cast<std::size_t>(layer.entries[EntryOf(held) - 1].hash) & mask;
+        while (layer.table[slot] != 0)
+            slot = (slot + 1) & mask;
+        layer.table[slot] = held;
+    }
 }
 
-void SuffixIndex::Add(std::string_view content, std::size_t start, std::size_t end)
+void SuffixIndex::Insert(Layer& layer, const Entry& entry)
 {
-    const auto piece = static_cast<std::uint32_t>(pieces_.size());
-    pieces_.push_back({ start, end });
-    std::uint64_t h = 0;
-    for (std::size_t i = end; i-- > start;) {
-        if (content[i] == separator_)
-            Insert(Entry { h, i + 1, piece, 0 });
-        h = static_cast<unsigned char>(content[i]) + 1 + kMultiplier * h;
+    if ((layer.used + 1) * 2 > layer.table.size())
+        Grow(layer);
+    const std::size_t slot = FindSlot(layer, entry.hash);
+    if (layer.table[slot] == 0)
+        ++layer.used;
+    layer.entries.push_back(entry);
+    layer.entries.back().next = EntryOf(layer.table[slot]);
+    layer.table[slot] = (entry.hash & kUpperHalf) | static_cast<std::uint32_t>(layer.entries.size());
+}
+
+// Indexes the pieces added since the layer was last used.
+void SuffixIndex::CatchUp(std::string_view content, std::size_t separators, Layer& layer) const
+{
+    for (; layer.indexed < pieces_.size(); ++layer.indexed) {
+        const Piece& p = pieces_[layer.indexed];
+        const char* begin = content.data() + p.start;
+        const char* at = content.data() + p.end;
+        std::size_t seen = 0;
+        while (seen < separators) {
+            const void* found = ::memrchr(begin, separator_, static_cast<std::size_t>(at - begin));
+            if (!found)
+                break;
+            at = static_cast<const char*>(found);
+            ++seen;
+        }
+        if (seen < separators)
+            continue; // too few separators to end with such a text
+        const std::size_t tailStart = static_cast<std::size_t>(at - content.data()) + 1;
+        const std::string_view tail(content.data() + tailStart, p.end - tailStart);
+        Insert(layer, Entry { HashBytes(tail), tailStart, static_cast<std::uint32_t>(layer.indexed), 0 });
     }
 }
 
@@ -88,17 +121,16 @@ bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view te
         }
         return false;
     }
-    if (table_.empty())
+    const std::size_t separators = CountByte(text, separator_);
+    Layer& layer = layers_[separators];
+    CatchUp(content, separators, layer);
+    if (layer.table.empty())
         return false;
     const std::string_view head = text.substr(0, sep);
     const std::string_view tail = text.substr(sep + 1);
-    const std::uint64_t hash = TailHash(tail);
-    const std::size_t mask = table_.size() - 1;
-    std::size_t slot = Slot(hash, mask);
-    while (table_[slot] != 0 && entries_[table_[slot] - 1].hash != hash)
-        slot = (slot + 1) & mask;
-    for (std::uint32_t at = table_[slot]; at != 0; at = entries_[at - 1].next) {
-        const Entry& e = entries_[at - 1];
+    const std::uint64_t hash = HashBytes(tail);
+    for (std::uint32_t at = EntryOf(layer.table[FindSlot(layer, hash)]); at != 0; at = layer.entries[at - 1].next) {
+        const Entry& e = layer.entries[at - 1];
         const Piece& p = pieces_[e.piece];
         if (p.end - e.tailStart != tail.size())
             continue;

@@ -1,9 +1,14 @@
 #pragma once
 // Answers "is this text a suffix of one of the stored pieces?" in time proportional to the
-// text, for pieces kept in one growing byte buffer. A text that holds the separator is looked up
-// by the part after its first separator, which must be a piece's tail after one of its own
-// separators; a text without the separator falls back to a scan of the pieces.
+// text, for pieces kept in one growing byte buffer.
+//
+// A text holding m separators can only be the tail of a piece that starts inside the piece's
+// field before its m-th separator from the end; so its part after its first separator must be
+// the piece's tail after exactly that separator. Tails are indexed per separator count m, and
+// only for the counts that look-ups ask about (index lines share one count): one entry per piece
+// instead of one per separator. A text without the separator falls back to a scan of the pieces.
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -19,30 +24,42 @@ public:
     // Records the piece [start, end) of `content`; `content` must keep the piece's bytes in
     // place for as long as the index is used (appending behind them is fine).
     void Add(std::string_view content, std::size_t start, std::size_t end);
+    // `content` is the buffer the pieces were recorded from, as it stands now.
     bool IsSuffixOfAPiece(std::string_view content, std::string_view text) const;
     void Clear();
     std::size_t Pieces() const { return pieces_.size(); }
 
 private:
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::uint64_t tailStart = 0; // just after a separator of the piece
-        std::uint32_t piece = 0;
-        std::uint32_t next = 0; // older entry of the same hash, + 1 (0: none)
-    };
     struct Piece {
         std::uint64_t start, end;
     };
-    void Insert(const Entry& entry);
-    void Grow();
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint64_t tailStart = 0; // just after the piece's m-th separator from the end
+        std::uint32_t piece = 0;
+        std::uint32_t next = 0; // older entry of the same hash, + 1 (0: none)
+    };
+    // The tails after the m-th separator from the end, for the first `indexed` pieces.
+    struct Layer {
+        std::size_t indexed = 0;
+        std::vector<Entry> entries;
+        // Open addressing, power-of-two size: the hash's upper half, then its newest entry + 1
+        // (0: free). Entries of one hash are chained, so a tail many pieces share makes one
+        // slot; probing reads only the table until a slot's upper half matches.
+        std::vector<std::uint64_t> table;
+        std::size_t used = 0;
+    };
+
+    void CatchUp(std::string_view content, std::size_t separators, Layer& layer) const;
+    static void Insert(Layer& layer, const Entry& entry);
+    static void Grow(Layer& layer);
+    // The slot holding `hash`'s chain, or the free slot where it would go.
+    static std::size_t FindSlot(const Layer& layer, std::uint64_t hash);
 
     char separator_;
     std::vector<Piece> pieces_;
-    // Entries of one hash are chained, so tails that many pieces share (the last fields of index
-    // lines) make one slot, not a cluster that every insert and look-up has to walk past.
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> table_; // open addressing, power-of-two size: newest entry + 1
-    std::size_t used_ = 0;
+    // Built lazily by look-ups, hence mutable; the index is used from one thread.
+    mutable std::map<std::size_t, Layer> layers_;
 };
 
 } // namespace quillon

@@ -17,6 +17,7 @@ inline bool Contains(std::string_view text, std::string_view part)
 }
 
 std::size_t CountCrLf(std::string_view text);
+std::size_t CountByte(std::string_view text, char byte);
 
 inline char LowerAscii(char c)
 {

@@ -1,6 +1,7 @@
 #include "index/cSpeedString.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -42,6 +43,14 @@ void cSpeedString::Append(std::string_view text, long count)
     else
         linesOnly_ = false;
     length_ += n;
+}
+
+std::string cSpeedString::TakeData()
+{
+    buffer_.resize(length_);
+    std::string data = std::move(buffer_);
+    Reset();
+    return data;
 }
 
 void cSpeedString::Reset()
