@@ -244,6 +244,20 @@ void BM_RipgrepFilters(benchmark::State& state)
 
 BENCHMARK(BM_LocalSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RipgrepLocal)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pass alone: one filter that no title holds, so every title is read to its end.
+void BM_TitleFiltersNoHit(benchmark::State& state)
+{
+    Corpus& corpus = Corpus::Get();
+    std::size_t hidden = 0;
+    for (auto _ : state) {
+        const TitleFilterSet filters("qqqz\r\n");
+        hidden = 0;
+        for (std::string_view title : corpus.titles)
+            hidden += filters.IsTitleFiltered(title) ? 1 : 0;
+        benchmark::DoNotOptimize(hidden);
+    }
+}
+BENCHMARK(BM_TitleFiltersNoHit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TitleFilters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RipgrepFilters)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -85,20 +85,6 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store)
 
 namespace {
 
-// How common a byte is in titles, roughly (English letter frequencies; blanks and dots most).
-int Commonness(unsigned char c)
-{
-    static constexpr int kLetters[26]
-        = { 82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24, 67, 75, 19, 1, 60, 63, 91, 28, 10, 24, 2, 20, 1 };
-    if (c >= 'a' && c <= 'z')
-        return kLetters[c - 'a'];
-    if (c == ' ' || c == '.')
-        return 150;
-    if (c >= '0' && c <= '9')
-        return 30;
-    return 10;
-}
-
 std::uint16_t FoldedKey(const unsigned char* bytes)
 {
     return static_cast<std::uint16_t>(kFold[bytes[0]] | (kFold[bytes[1]] << 8));
@@ -111,6 +97,7 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
     struct Anchor {
         unsigned first, second; // folded
         int third; // folded, or -1: any byte (a 2-byte filter)
+        int fourth; // folded, or -1: any byte (a filter shorter than 4 bytes)
     };
     std::vector<Anchor> anchors;
     for (std::string& filter : FiltersForMatching(titleFilterText)) {
@@ -129,18 +116,19 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
             hasSingles_ = true;
             continue;
         }
-        const std::size_t width = filter.size() >= 3 ? 3 : 2;
+        const std::size_t width = std::min<std::size_t>(filter.size(), 4);
         auto score = [&](std::size_t p) {
             long product = 1;
             for (std::size_t k = 0; k < width; ++k)
-                product *= Commonness(bytes[p + k]);
+                product *= AnchorScan::Commonness(bytes[p + k]);
             return product;
         };
         std::size_t anchor = 0;
         for (std::size_t p = 1; p + width <= filter.size(); ++p)
             if (score(p) < score(anchor))
                 anchor = p;
-        anchors.push_back({ bytes[anchor], bytes[anchor + 1], width == 3 ? bytes[anchor + 2] : -1 });
+        anchors.push_back({ bytes[anchor], bytes[anchor + 1], width >= 3 ? bytes[anchor + 2] : -1,
+            width >= 4 ? bytes[anchor + 3] : -1 });
         byPair_.push_back({ FoldedKey(bytes + anchor),
             Anchored { static_cast<std::uint32_t>(filters_.size()), static_cast<std::uint32_t>(anchor) } });
         filters_.push_back(std::move(filter));
@@ -158,6 +146,7 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
     thirdOk_.assign(256 * 256, 0);
     std::vector<std::uint8_t> groupOfFolded(65536, 0);
     unsigned groups = 0;
+    std::vector<AnchorScan::Anchor> scanAnchors;
     for (const Anchor& anchor : anchors) {
         const unsigned folded = anchor.first | (anchor.second << 8);
         if (groupOfFolded[folded] == 0)
@@ -171,7 +160,19 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
         for (unsigned c = 0; c < 256; ++c)
             if (anchor.third < 0 || kFold[c] == static_cast<unsigned>(anchor.third))
                 thirdOk_[group * 256 + c] = 1;
+        scanAnchors.push_back(
+            { static_cast<int>(anchor.first), static_cast<int>(anchor.second), anchor.third, anchor.fourth });
     }
+    scan_ = AnchorScan(scanAnchors);
+}
+
+bool TitleFilterSet::AnchorAt(std::string_view title, std::size_t position) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    const unsigned group = pairGroup_[bytes[position] | (static_cast<unsigned>(bytes[position + 1]) << 8)];
+    if (position + 2 >= title.size())
+        return group != 0; // only a 2-byte filter fits; VerifyAt sorts it out
+    return thirdOk_[group * 256u + bytes[position + 2]] != 0;
 }
 
 bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) const
@@ -209,6 +210,17 @@ bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
                 return true;
     if (pairGroup_.empty() || n < 2)
         return false;
+    if (AnchorScan::Available()) {
+        struct Context {
+            const TitleFilterSet* set;
+            std::string_view title;
+        } const context { this, title };
+        auto confirm = [](const void* at, std::size_t position) {
+            const auto* c = static_cast<const Context*>(at);
+            return c->set->AnchorAt(c->title, position) && c->set->VerifyAt(c->title, position);
+        };
+        return scan_.Any(bytes, n, confirm, &context);
+    }
 
     // One pass: position i passes when its pair is an anchor pair and the byte after it may
     // follow that pair; four positions per step, a closer look only when one of them passes.

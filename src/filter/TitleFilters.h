@@ -3,6 +3,7 @@
 // line, every line ended by CR LF), and the test that hides a title containing any of them.
 #include "app/LocalStore.h"
 #include "app/ProgramState.h"
+#include "filter/AnchorScan.h"
 
 #include <array>
 #include <cstdint>
@@ -43,10 +44,11 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store);
 // All filters of one TitleFilterText, matched in one pass over a title: hidden when the title,
 // ignoring letter case, contains any filter as a plain substring. Build it once per list fill.
 //
-// Each filter is anchored on its least common run of three bytes (a 2-byte filter on itself).
+// Each filter is anchored on its least common run of four bytes (a shorter filter on itself).
 // The pass looks up every byte pair of the title in a table of anchor pairs (all letter-case
 // spellings), then the byte after it in that pair's set of third bytes, and compares filters
-// only where both fit.
+// only where both fit. Where the processor allows, a vector prefilter tests 32 positions against all four anchor bytes at a
+// time for all anchors instead.
 class TitleFilterSet {
 public:
     TitleFilterSet() = default; // hides nothing
@@ -60,6 +62,9 @@ private:
         std::uint32_t filter; // index into filters_
         std::uint32_t offset; // where the anchor pair sits in the filter
     };
+    // Whether an anchor pair starts at `position` (position + 1 < title size) and the byte
+    // after it may follow that pair; cheap, and true wherever VerifyAt can be.
+    bool AnchorAt(std::string_view title, std::size_t position) const;
     bool VerifyAt(std::string_view title, std::size_t position) const;
 
     bool matchesAll_ = false; // an empty filter is in every title
@@ -71,6 +76,7 @@ private:
     std::vector<std::string> filters_; // folded filters of 2 characters or more
     std::vector<std::pair<std::uint16_t, Anchored>> byPair_; // folded anchor pair -> filter, sorted
     std::vector<std::uint32_t> pairStart_; // folded pair -> its first entry in byPair_, + 1 (0: none)
+    AnchorScan scan_; // the anchors again, for the vector prefilter
 };
 
 // One-off test against a TitleFilterText (builds the set each call; use TitleFilterSet for lists).

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -67,11 +70,14 @@ TEST(TitleFilterSet, AgreesWithPlainContainmentOnRandomTitles)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         Lines filters;
         std::string filterText;
-        for (int f = 0, n = 1 + static_cast<int>(random() % 5); f < n; ++f) {
-            std::string filter = randomText(4);
+        // Up to 5 filters of up to 4 bytes, or (every fourth round) up to 30 of up to 7 bytes,
+        // more anchors than the vector prefilter has buckets.
+        const bool many = round % 4 == 3;
+        for (int f = 0, n = 1 + static_cast<int>(random() % (many ? 30 : 5)); f < n; ++f) {
+            std::string filter = randomText(many ? 7 : 4);
             if (filter.empty())
                 filter = "a";
             filters.push_back(lower(filter));
@@ -86,6 +92,30 @@ TEST(TitleFilterSet, AgreesWithPlainContainmentOnRandomTitles)
             ASSERT_EQ(set.IsTitleFiltered(title), expected) << "title '" << title << "' filters '" << filterText << "'";
         }
     }
+}
+
+TEST(TitleFilterSet, TitlesEndingAtAnUnreadablePageAreMatchedWithoutReadingPastThem)
+{
+    // Each title is placed so that its last byte is the last readable one: a read past the
+    // title faults. Every length from 0 to 80 crosses each block boundary of the scan.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<char*>(mapped);
+    ASSERT_EQ(::mprotect(bytes + page, page, PROT_NONE), 0);
+    const TitleFilterSet set("xyz\r\nr5\r\nrelease\r\n");
+    for (std::size_t length = 0; length <= 80; ++length) {
+        for (const bool ending : { false, true }) {
+            std::string title(length, 'a');
+            if (ending && length >= 3)
+                title.replace(length - 3, 3, "XyZ");
+            char* start = bytes + page - length;
+            std::memcpy(start, title.data(), length);
+            EXPECT_EQ(set.IsTitleFiltered(std::string_view(start, length)), ending && length >= 3)
+                << "length " << length;
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 TEST(TitleFilterFile, SplitRules)

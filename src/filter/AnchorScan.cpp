@@ -1,0 +1,204 @@
+#include "filter/AnchorScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace quillon {
+namespace {
+
+void AdmitByte(std::array<std::uint8_t, 16>& low, std::array<std::uint8_t, 16>& high, unsigned byte, std::uint8_t bit)
+{
+    low[byte & 15] |= bit;
+    high[byte >> 4] |= bit;
+}
+
+#if defined(__x86_64__)
+
+constexpr int kBytes = AnchorScan::kBytes;
+constexpr std::size_t kBlockReach = 32 + kBytes - 1; // bytes read for one block of positions
+using Tables = std::array<std::array<std::uint8_t, 16>, kBytes>;
+
+// The candidate bits of the 32 positions starting at `at` (their bytes and the three after them
+// must be readable).
+__attribute__((target("avx2"), always_inline)) inline unsigned Candidates32(
+    const unsigned char* at, const __m256i (&low)[kBytes], const __m256i (&high)[kBytes])
+{
+    const __m256i halfMask = _mm256_set1_epi8(0x0F);
+    __m256i passing = _mm256_set1_epi8(static_cast<char>(0xFF));
+    for (int k = 0; k < kBytes; ++k) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
+        const __m256i lowHalf = _mm256_and_si256(block, halfMask);
+        const __m256i highHalf = _mm256_and_si256(_mm256_srli_epi16(block, 4), halfMask);
+        const __m256i classes
+            = _mm256_and_si256(_mm256_shuffle_epi8(low[k], lowHalf), _mm256_shuffle_epi8(high[k], highHalf));
+        passing = _mm256_and_si256(passing, classes);
+    }
+    const __m256i none = _mm256_cmpeq_epi8(passing, _mm256_setzero_si256());
+    return ~static_cast<unsigned>(_mm256_movemask_epi8(none));
+}
+
+// Whether `bytes` bytes from `at` lie in one memory page, so reading them cannot fault even where
+// they run past the end of the text (the positions they feed are masked off afterwards).
+bool WithinOnePage(const unsigned char* at, std::size_t bytes)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    return (reinterpret_cast<std::uintptr_t>(at) & (kPage - 1)) + bytes <= kPage;
+}
+
+// Reads past the text's end stay inside its last page (see WithinOnePage): the address checker
+// would see them as overflows, so it is told to leave this function alone.
+__attribute__((target("avx2"), no_sanitize("address"))) bool AnyAvx2(const Tables& lowTables, const Tables& highTables, const unsigned char* text,
+    std::size_t n, AnchorScan::Confirm confirm, const void* context)
+{
+    if (n < 2)
+        return false;
+    __m256i low[kBytes];
+    __m256i high[kBytes];
+    for (int k = 0; k < kBytes; ++k) {
+        low[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowTables[k].data())));
+        high[k]
+            = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(highTables[k].data())));
+    }
+    const std::size_t positions = n - 1; // a position needs at least its pair inside the text
+    for (std::size_t start = 0; start < positions; start += 32) {
+        unsigned bits;
+        if (start + kBlockReach <= n || WithinOnePage(text + start, kBlockReach)) {
+            bits = Candidates32(text + start, low, high);
+        } else {
+            // The text's end: its last bytes in a zeroed block, so no load leaves the text.
+            alignas(32) unsigned char tail[64] = {};
+            std::memcpy(tail, text + start, n - start);
+            bits = Candidates32(tail, low, high);
+        }
+        if (positions - start < 32)
+            bits &= (1u << (positions - start)) - 1;
+        for (; bits != 0; bits &= bits - 1)
+            if (confirm(context, start + static_cast<std::size_t>(__builtin_ctz(bits))))
+                return true;
+    }
+    return false;
+}
+
+#endif
+
+} // namespace
+
+int AnchorScan::Commonness(unsigned char c)
+{
+    static constexpr int kLetters[26]
+        = { 82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24, 67, 75, 19, 1, 60, 63, 91, 28, 10, 24, 2, 20, 1 };
+    if (c >= 'a' && c <= 'z')
+        return kLetters[c - 'a'];
+    if (c == ' ' || c == '.')
+        return 150;
+    if (c >= '0' && c <= '9')
+        return 30;
+    return 10;
+}
+
+namespace {
+
+// A title byte's rough share, capitals counted at a quarter of their small letters.
+double ByteWeight(unsigned byte)
+{
+    if (byte >= 'A' && byte <= 'Z')
+        return AnchorScan::Commonness(static_cast<unsigned char>(byte - 'A' + 'a')) / 4.0;
+    if (byte >= 128 || byte < 32)
+        return 1.0;
+    return AnchorScan::Commonness(static_cast<unsigned char>(byte));
+}
+
+// How often a title position passes the given tables, roughly.
+double PassRate(const std::array<std::array<std::uint8_t, 16>, AnchorScan::kBytes>& low,
+    const std::array<std::array<std::uint8_t, 16>, AnchorScan::kBytes>& high, std::uint8_t bit)
+{
+    static const double total = [] {
+        double sum = 0;
+        for (unsigned b = 0; b < 256; ++b)
+            sum += ByteWeight(b);
+        return sum;
+    }();
+    double rate = 1.0;
+    for (int k = 0; k < AnchorScan::kBytes; ++k) {
+        double admitted = 0;
+        for (unsigned b = 0; b < 256; ++b)
+            if (low[k][b & 15] & high[k][b >> 4] & bit)
+                admitted += ByteWeight(b);
+        rate *= admitted / total;
+    }
+    return rate;
+}
+
+} // namespace
+
+AnchorScan::AnchorScan(const std::vector<Anchor>& anchors)
+{
+    // The most selective anchors are dealt first; each goes where it adds the least passing.
+    std::vector<std::size_t> order(anchors.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto wildcards = [&](std::size_t i) { return std::count(anchors[i].begin(), anchors[i].end(), -1); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wildcards(a) < wildcards(b); });
+    for (const std::size_t i : order) {
+        int best = 0;
+        double bestGrowth = 0;
+        for (int bucket = 0; bucket < kBuckets; ++bucket) {
+            const auto bit = static_cast<std::uint8_t>(1u << bucket);
+            AnchorScan trial = *this;
+            trial.Add(bucket, anchors[i]);
+            const double growth = PassRate(trial.low_, trial.high_, bit) - PassRate(low_, high_, bit);
+            if (bucket == 0 || growth < bestGrowth) {
+                best = bucket;
+                bestGrowth = growth;
+            }
+        }
+        Add(best, anchors[i]);
+    }
+}
+
+void AnchorScan::Add(int bucket, const Anchor& bytes)
+{
+    const auto bit = static_cast<std::uint8_t>(1u << (bucket % kBuckets));
+    for (int k = 0; k < kBytes; ++k) {
+        if (bytes[k] < 0) {
+            for (auto& entry : low_[k])
+                entry |= bit;
+            for (auto& entry : high_[k])
+                entry |= bit;
+            continue;
+        }
+        const auto byte = static_cast<unsigned>(bytes[k]);
+        AdmitByte(low_[k], high_[k], byte, bit);
+        if (byte >= 'a' && byte <= 'z')
+            AdmitByte(low_[k], high_[k], byte - 'a' + 'A', bit);
+    }
+}
+
+bool AnchorScan::Available()
+{
+#if defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+bool AnchorScan::Any(const unsigned char* text, std::size_t n, Confirm confirm, const void* context) const
+{
+#if defined(__x86_64__)
+    return AnyAvx2(low_, high_, text, n, confirm, context);
+#else
+    (void)text;
+    (void)n;
+    (void)confirm;
+    (void)context;
+    return false;
+#endif
+}
+
+} // namespace quillon
