@@ -52,38 +52,44 @@ private:
         std::uint32_t length = kEmpty;
     };
 
+    static std::uint64_t Word(const char* at)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    }
+
+    // A name's last bytes as one word: the last eight (overlapping the words before them) when
+    // the name has eight, else the few there are. Fixed-size copies only, so no library call.
+    static std::uint64_t LastWord(std::string_view text)
+    {
+        if (text.size() >= 8)
+            return Word(text.data() + text.size() - 8);
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        return word;
+    }
+
     // Names are short: word-wise compares without a library call per name.
     static bool SameBytes(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
             return false;
-        std::size_t i = 0;
-        for (; i + 8 <= a.size(); i += 8) {
-            std::uint64_t x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y)
+        for (std::size_t i = 0; i + 8 <= a.size(); i += 8)
+            if (Word(a.data() + i) != Word(b.data() + i))
                 return false;
-        }
-        std::uint64_t x = 0, y = 0; // the last few bytes as one word each
-        std::memcpy(&x, a.data() + i, a.size() - i);
-        std::memcpy(&y, b.data() + i, b.size() - i);
-        return x == y;
+        return LastWord(a) == LastWord(b);
     }
 
     static std::uint64_t Hash(std::string_view text)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, text.data() + i, 8);
-            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+        for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+            h = (h ^ Word(text.data() + i)) * 0xBF58476D1CE4E5B9ULL;
             h ^= h >> 31;
         }
-        std::uint64_t rest = 0;
-        std::memcpy(&rest, text.data() + i, text.size() - i);
-        h = (h ^ rest) * 0x94D049BB133111EBULL;
+        h = (h ^ LastWord(text)) * 0x94D049BB133111EBULL;
         return h ^ (h >> 29);
     }
 
