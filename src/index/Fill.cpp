@@ -137,6 +137,8 @@ std::optional<FilledRows> FillRows(
     while (start <= n) {
         std::size_t end = n;
         followers.digitAt = std::string_view::npos;
+        // A few lines ahead, so the text streams in while this line is parsed.
+        __builtin_prefetch(base + std::min(start + 1024, n));
         const bool parsed = ParseIndexLineAt(text, start, end, parsedFields, &followers);
         const IndexLineFields* fields = parsed ? &parsedFields : nullptr;
         const std::string_view line(base + start, end - start);
