@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -27,43 +28,95 @@ template <typename It> void SortKeyed(It begin, It end, bool ascending)
             [](const Item& a, const Item& b) { return a.key > b.key || (a.key == b.key && a.pos < b.pos); });
 }
 
-template <typename Key> void SortKeyed(std::vector<Keyed<Key>>& items, bool ascending)
+} // namespace
+
+// Lets events run between slices of a sort, and tells whether the sort still stands.
+class SortBreather {
+public:
+    SortBreather(std::function<void()> pump, std::shared_ptr<std::uint64_t> changes)
+        : pump_(std::move(pump))
+        , changes_(std::move(changes))
+        , mine_(++*changes_)
+    {
+    }
+
+    // False once anything has superseded the sort.
+    bool operator()()
+    {
+        if (pump_)
+            pump_();
+        return *changes_ == mine_;
+    }
+    // The same after `rows` more rows of work, letting events run every kSlice rows.
+    bool After(std::size_t rows)
+    {
+        done_ += rows;
+        if (done_ < kSlice)
+            return true;
+        done_ = 0;
+        return (*this)();
+    }
+
+private:
+    static constexpr std::size_t kSlice = 1 << 16;
+    std::function<void()> pump_;
+    std::shared_ptr<std::uint64_t> changes_;
+    std::uint64_t mine_;
+    std::size_t done_ = 0;
+};
+
+namespace {
+
+template <typename Key> unsigned KeyByte(Key key, std::size_t b)
 {
-    SortKeyed(items.begin(), items.end(), ascending);
+    return static_cast<unsigned>((key >> (8 * b)) & 0xFF);
 }
 
-// A stable sort of 64-bit keys (ascending, or descending with equal keys still in their given
-// order): least significant byte first, one counting pass per byte, skipping the bytes that
-// every key shares. Age texts are a few digits, so most bytes are skipped.
-void RadixSortKeyed(std::vector<Keyed<std::uint64_t>>& items, bool ascending)
+// A stable sort by key (ascending, or descending with equal keys still in their given order):
+// least significant byte first, one counting pass per byte, skipping the bytes that every key
+// shares (size and age texts are a few characters, so most bytes are skipped). Events run
+// between the passes; false when the sort was superseded.
+template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bool ascending, SortBreather& breathe)
 {
-    const std::size_t n = items.size();
     if (n < 2)
-        return;
-    const std::uint64_t flip = ascending ? 0 : ~std::uint64_t { 0 };
-    std::vector<std::array<std::uint32_t, 256>> counts(8);
+        return true;
+    constexpr std::size_t kBytes = sizeof(Key);
+    const Key flip = ascending ? Key { 0 } : static_cast<Key>(~Key { 0 });
+    std::vector<std::array<std::uint32_t, 256>> counts(kBytes);
     for (auto& count : counts)
         count.fill(0);
-    for (const auto& item : items) {
-        const std::uint64_t key = item.key ^ flip;
-        for (std::size_t b = 0; b < 8; ++b)
-            ++counts[b][(key >> (8 * b)) & 0xFF];
+    for (std::size_t i = 0; i < n; ++i) {
+        const Key key = items[i].key ^ flip;
+        for (std::size_t b = 0; b < kBytes; ++b)
+            ++counts[b][KeyByte(key, b)];
     }
-    std::vector<Keyed<std::uint64_t>> other(n);
-    for (std::size_t b = 0; b < 8; ++b) {
+    std::vector<Keyed<Key>> other(n);
+    Keyed<Key>* from = items;
+    Keyed<Key>* to = other.data();
+    for (std::size_t b = 0; b < kBytes; ++b) {
         auto& count = counts[b];
-        if (count[(((items[0].key ^ flip) >> (8 * b)) & 0xFF)] == n)
+        if (count[KeyByte(from[0].key ^ flip, b)] == n)
             continue; // every key has this byte
+        if (!breathe.After(n))
+            return false;
         std::uint32_t sum = 0;
         for (auto& c : count) {
             const std::uint32_t here = c;
             c = sum;
             sum += here;
         }
-        for (const auto& item : items)
-            other[count[((item.key ^ flip) >> (8 * b)) & 0xFF]++] = item;
-        items.swap(other);
+        for (std::size_t i = 0; i < n; ++i)
+            to[count[KeyByte(from[i].key ^ flip, b)]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != items)
+        std::copy_n(from, n, items);
+    return true;
+}
+
+template <typename Key> bool RadixSortKeyed(std::vector<Keyed<Key>>& items, bool ascending, SortBreather& breathe)
+{
+    return RadixSortKeyed(items.data(), items.size(), ascending, breathe);
 }
 
 // Up to sizeof(Key) bytes of a text from `from`, lower-cased, first byte highest; missing
@@ -98,6 +151,11 @@ std::uint64_t LowerChunk(std::string_view text, std::size_t from)
 
 } // namespace
 
+MainList::~MainList()
+{
+    ++*changes_;
+}
+
 template <typename F> void MainList::Change(F&& change)
 {
     if (beforeChange)
@@ -109,17 +167,18 @@ template <typename F> void MainList::Change(F&& change)
 
 void MainList::Replace(FilledRows rows)
 {
+    ++*changes_;
+    ++fills_;
     Change([&] {
         rows_ = std::move(rows);
         editedTitles_.clear();
         order_.resize(rows_.records.size());
         for (std::size_t i = 0; i < order_.size(); ++i)
             order_[i] = static_cast<std::uint32_t>(i);
-        if (sorted_)
-            Sort();
     });
+    if (sorted_)
+        Sort();
 }
-
 void MainList::Clear()
 {
     Replace(FilledRows {});
@@ -169,11 +228,10 @@ std::string MainList::CellText(std::size_t row, FilesColumn column) const
 void MainList::SetTitle(std::size_t row, std::string title)
 {
     const std::uint32_t index = order_.at(row);
-    Change([&] {
-        editedTitles_[index] = std::move(title);
-        if (sorted_)
-            Sort();
-    });
+    ++*changes_;
+    Change([&] { editedTitles_[index] = std::move(title); });
+    if (sorted_)
+        Sort();
 }
 
 std::array<std::string, kFilesColumns> MainList::ColumnClick(FilesColumn column)
@@ -183,18 +241,33 @@ std::array<std::string, kFilesColumns> MainList::ColumnClick(FilesColumn column)
     icons_[static_cast<std::size_t>(column)] = ascending_ ? "up" : "down";
     sortColumn_ = column;
     sorted_ = true;
-    Change([&] { Sort(); });
-    return icons_;
+    const std::array<std::string, kFilesColumns> icons = icons_;
+    Sort(); // may let events run that destroy the list
+    return icons;
 }
 
-void MainList::Sort()
+bool MainList::Sort()
+{
+    SortBreather breathe(pumpEvents, changes_);
+    std::optional<BigVector<std::uint32_t>> order = SortedOrder(breathe);
+    if (!order)
+        return false; // superseded: `this` may be gone
+    Change([&] { order_.swap(*order); });
+    return true;
+}
+
+// Only reads the list, and only while `breathe` says the sort still stands: events it lets run
+// may change or destroy the list.
+std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& breathe) const
 {
     const std::size_t n = order_.size();
-    BigVector<std::uint32_t> sorted(n);
-    auto finish = [&](const auto& items) {
+    auto finish = [&](const auto& items) -> std::optional<BigVector<std::uint32_t>> {
+        if (!breathe())
+            return std::nullopt;
+        BigVector<std::uint32_t> sorted(n);
         for (std::size_t i = 0; i < n; ++i)
             sorted[i] = order_[items[i].pos];
-        order_.swap(sorted);
+        return sorted;
     };
     switch (sortColumn_) {
     case FilesColumn::Size: {
@@ -202,29 +275,33 @@ void MainList::Sort()
         std::vector<Keyed<unsigned __int128>> items(n);
         char text[64];
         for (std::size_t i = 0; i < n; ++i) {
+            if (!breathe.After(1))
+                return std::nullopt;
             const std::size_t length = SizeTextInto(rows_.records[order_[i]].size, decimalSeparator_, text);
             items[i]
                 = { PackLower<unsigned __int128>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
         }
-        SortKeyed(items, ascending_);
-        finish(items);
-        return;
+        if (!RadixSortKeyed(items, ascending_, breathe)) // items are in row order, so equal keys keep it
+            return std::nullopt;
+        return finish(items);
     }
     case FilesColumn::Age: {
         std::vector<Keyed<std::uint64_t>> items(n);
         char text[48];
         for (std::size_t i = 0; i < n; ++i) {
+            if (!breathe.After(1))
+                return std::nullopt;
             const IndexRecord& r = rows_.records[order_[i]];
             const std::size_t length = AgeTextInto(
                 r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, serverSeconds_, text);
             items[i] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
         }
-        RadixSortKeyed(items, ascending_); // items are in row order, so equal keys keep it
-        finish(items);
-        return;
+        if (!RadixSortKeyed(items, ascending_, breathe))
+            return std::nullopt;
+        return finish(items);
     }
     case FilesColumn::Nfo:
-        return; // every cell is " ": a stable sort changes nothing
+        return order_; // every cell is " ": a stable sort changes nothing
     case FilesColumn::Name:
         break;
     }
@@ -233,17 +310,21 @@ void MainList::Sort()
     // next 8 bytes, and so on. The first 32 bytes are copied out once, in row order, so the runs
     // are refined without going back to the text; only longer ties read the titles again.
     constexpr std::size_t kCopied = 3; // chunks 1..3 kept beside the first one
+    constexpr std::size_t kLongRun = 4096;
     std::vector<Keyed<std::uint64_t>> items(n);
     std::vector<std::uint64_t> prefix(n * kCopied);
     std::vector<std::uint32_t> lengths(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (!breathe.After(1))
+            return std::nullopt;
         const std::string_view title = Title(i);
         items[i] = { LowerChunk(title, 0), static_cast<std::uint32_t>(i) };
         for (std::size_t c = 0; c < kCopied; ++c)
             prefix[i * kCopied + c] = LowerChunk(title, (c + 1) * 8);
         lengths[i] = static_cast<std::uint32_t>(std::min<std::size_t>(title.size(), UINT32_MAX));
     }
-    SortKeyed(items, ascending_);
+    if (!RadixSortKeyed(items, ascending_, breathe))
+        return std::nullopt;
     struct Run {
         std::size_t begin, end, depth;
     };
@@ -268,15 +349,23 @@ void MainList::Sort()
         const Run run = pending.back();
         pending.pop_back();
         const std::size_t chunk = run.depth / 8;
+        if (!breathe.After(run.end - run.begin))
+            return std::nullopt;
         for (std::size_t k = run.begin; k < run.end; ++k) {
             const std::uint32_t pos = items[k].pos;
             items[k].key = chunk <= kCopied ? prefix[pos * kCopied + chunk - 1] : LowerChunk(Title(pos), run.depth);
         }
-        SortKeyed(items.begin() + static_cast<std::ptrdiff_t>(run.begin),
-            items.begin() + static_cast<std::ptrdiff_t>(run.end), ascending_);
+        // Long runs by the radix sort, which lets events run; short ones by comparison.
+        if (run.end - run.begin > kLongRun) {
+            if (!RadixSortKeyed(items.data() + run.begin, run.end - run.begin, ascending_, breathe))
+                return std::nullopt;
+        } else {
+            SortKeyed(items.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                items.begin() + static_cast<std::ptrdiff_t>(run.end), ascending_);
+        }
         queueRuns(run.begin, run.end, run.depth + 8);
     }
-    finish(items);
+    return finish(items);
 }
 
 } // namespace quillon

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ public:
     // Called around every change of the rows, so a view can reset itself.
     std::function<void()> beforeChange;
     std::function<void()> afterChange;
+    // Lets pending window events run; a sort calls it every few milliseconds of work. A click,
+    // a new fill or an edit arriving meanwhile supersedes that sort, which then changes nothing.
+    std::function<void()> pumpEvents;
+
+    MainList() = default;
+    MainList(const MainList&) = delete;
+    MainList& operator=(const MainList&) = delete;
+    ~MainList();
 
     // Shows the rows of a fill; re-sorts them when the list keeps itself sorted.
     void Replace(FilledRows rows);
@@ -59,6 +68,9 @@ public:
     clsNzbListItems Item(std::size_t row) const; // the row's Tag
     std::string CellText(std::size_t row, FilesColumn column) const;
     const FilledRows& Rows() const { return rows_; }
+    // How many times the rows have been replaced: a caller that let events run can tell
+    // whether the records it holds are still the list's.
+    std::uint64_t Fills() const { return fills_; }
 
     // The in-place title edit: the row's text becomes `title`.
     void SetTitle(std::size_t row, std::string title);
@@ -77,11 +89,14 @@ public:
     void SetServerSeconds(long long seconds) { serverSeconds_ = seconds; }
     long long ServerSeconds() const { return serverSeconds_; }
 
-    // Sorts the rows now (the list's own sort): stable, so equal texts keep their order.
-    void Sort();
+    // Sorts the rows now (the list's own sort): stable, so equal texts keep their order. False
+    // when a newer change superseded it while events ran (the list may then be gone).
+    bool Sort();
 
 private:
     template <typename F> void Change(F&& change);
+    // The rows' new order, or nothing when superseded.
+    std::optional<BigVector<std::uint32_t>> SortedOrder(class SortBreather& breathe) const;
 
     FilledRows rows_;
     BigVector<std::uint32_t> order_; // row -> record
@@ -92,6 +107,10 @@ private:
     std::array<std::string, kFilesColumns> icons_ {};
     char decimalSeparator_ = '.';
     long long serverSeconds_ = 0;
+    std::uint64_t fills_ = 0;
+    // Counts the changes that supersede a running sort; shared, so a sort can still read it
+    // after events it let run have destroyed the list.
+    std::shared_ptr<std::uint64_t> changes_ = std::make_shared<std::uint64_t>(0);
 };
 
 } // namespace quillon

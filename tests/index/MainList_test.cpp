@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <strings.h>
 
@@ -227,6 +228,101 @@ TEST(Sorting, AgeMatchesAStableSortOfItsTextBothWays)
             ASSERT_EQ(list.CellText(row, FilesColumn::Age), before[row].first) << row;
             ASSERT_EQ(list.Item(row).RemoteId, before[row].second) << row;
         }
+    }
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = LowerAscii(c);
+    return text;
+}
+
+// 70,000 rows: enough for the sort to let events run, with a title prefix of more than 40 bytes
+// shared by half the rows, so long runs of ties are refined past the copied prefix.
+std::string ManyRows()
+{
+    std::mt19937 random(5);
+    std::string data;
+    for (int i = 0; i < 70'000; ++i) {
+        std::string title = random() % 2 ? "Shared.Prefix.Of.Many.Posts.Beyond.Forty.Bytes." : "";
+        title += "abcXYZ."[random() % 7];
+        title += std::to_string(random() % 500);
+        data += Line(std::to_string(i), title, std::to_string(random() % 5'000'000'000ULL), 1'699'000'000 + (random() % 2'000'000), "p");
+    }
+    return data;
+}
+
+TEST(Sorting, LargeListsMatchAStableSortOfTheirTextsWhileLettingEventsRun)
+{
+    MainList list;
+    list.SetServerSeconds(1'701'000'000);
+    list.Replace(MustFill(ManyRows()));
+    int pumps = 0;
+    list.pumpEvents = [&pumps] { ++pumps; };
+    for (const FilesColumn column : { FilesColumn::Name, FilesColumn::Size, FilesColumn::Age }) {
+        for (int click = 0; click < 2; ++click) {
+            std::vector<std::pair<std::string, std::string>> before; // lower-cased text, RemoteId
+            for (std::size_t row = 0; row < list.RowCount(); ++row)
+                before.emplace_back(Lower(list.CellText(row, column)), list.Item(row).RemoteId);
+            list.ColumnClick(column);
+            const bool ascending = list.Ascending();
+            std::stable_sort(before.begin(), before.end(), [&](const auto& a, const auto& b) {
+                return ascending ? a.first < b.first : a.first > b.first;
+            });
+            const int pumpsBefore = pumps;
+            for (std::size_t row = 0; row < list.RowCount(); ++row)
+                ASSERT_EQ(list.Item(row).RemoteId, before[row].second)
+                    << "column " << static_cast<int>(column) << " click " << click << " row " << row;
+            EXPECT_EQ(pumps, pumpsBefore);
+        }
+    }
+    EXPECT_GT(pumps, 6);
+}
+
+TEST(Sorting, ANewerChangeWhileEventsRunSupersedesTheSort)
+{
+    const std::string few = Line("1", "b", "1", 1, "p") + Line("2", "a", "1", 1, "p");
+    {
+        // A new fill arrives during a name sort: the list shows the new rows, sorted, and the
+        // older sort leaves them alone.
+        MainList list;
+        list.Replace(MustFill(ManyRows()));
+        bool replaced = false;
+        list.pumpEvents = [&] {
+            if (!replaced) {
+                replaced = true;
+                list.Replace(MustFill(few));
+            }
+        };
+        list.ColumnClick(FilesColumn::Name);
+        EXPECT_TRUE(replaced);
+        ASSERT_EQ(list.RowCount(), 2u);
+        EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "b", "a" })); // descending
+    }
+    {
+        // A second click during the first sort: its order stands.
+        MainList list;
+        list.Replace(MustFill(ManyRows()));
+        int depth = 0;
+        list.pumpEvents = [&] {
+            if (depth++ == 0)
+                list.ColumnClick(FilesColumn::Name);
+        };
+        list.ColumnClick(FilesColumn::Size);
+        EXPECT_EQ(list.SortColumn(), FilesColumn::Name);
+        const std::vector<std::string> names = Column(list, FilesColumn::Name);
+        for (std::size_t row = 1; row < names.size(); ++row)
+            ASSERT_LE(Lower(names[row - 1]), Lower(names[row])) << row;
+    }
+    {
+        // The window goes away while the sort lets events run.
+        auto list = std::make_unique<MainList>();
+        list->Replace(MustFill(ManyRows()));
+        list->pumpEvents = [&list] { list.reset(); };
+        MainList* const sorting = list.get();
+        sorting->ColumnClick(FilesColumn::Size);
+        EXPECT_EQ(list, nullptr);
     }
 }
 

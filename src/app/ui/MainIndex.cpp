@@ -92,6 +92,7 @@ MainIndex::MainIndex(frmMain& window)
 {
     setObjectName("MainIndex");
     files_.SetDecimalSeparator(UserDecimalSeparator());
+    files_.pumpEvents = window.RuntimeRef().pumpEvents; // long sorts keep the window painting
 
     loader_.serverSeconds = [this] { return ServerSeconds(); };
     loader_.titleFilter = [this]() -> std::function<bool(std::string_view)> {
@@ -443,9 +444,10 @@ void MainIndex::ColumnClick(int section)
     if (selection->currentIndex().isValid())
         current = &files_.Record(static_cast<std::size_t>(selection->currentIndex().row()));
 
-    model_.ColumnClicked(section);
+    const std::uint64_t fills = files_.Fills();
+    model_.ColumnClicked(section); // a long sort lets events run, a new fill among them
 
-    if (selected.empty() && !current)
+    if ((selected.empty() && !current) || files_.Fills() != fills)
         return;
     QItemSelection again;
     int currentRow = -1;
