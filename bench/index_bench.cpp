@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +161,24 @@ void RunCommand(benchmark::State& state, const std::string& command)
     state.counters["child_cpu_ms"] = (ChildCpuMs() - before) / static_cast<double>(state.iterations());
 }
 
+// The longest stretch without letting window events run, from the start of some work to its
+// end: what a user sees as the window not repainting.
+class PauseMeter {
+public:
+    void Start() { last_ = std::chrono::steady_clock::now(); }
+    void Pump()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    double LongestMs() const { return longest_; }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    double longest_ = 0;
+};
+
 // --- choosing a category ------------------------------------------------------------------
 
 void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
@@ -167,13 +186,18 @@ void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
     Data& data = Shared();
     const SharedText latest(data.update);
     const TitleFilterSet filters(data.titleFilters);
+    PauseMeter pauses;
     for (auto _ : state) {
+        pauses.Start();
         MainList list;
         PosterList posters;
         FillOptions options;
         if (filtersOn)
             options.titleFilter = [&filters](std::string_view title) { return filters.IsTitleFiltered(title); };
-        options.pump = [] { return true; };
+        options.pump = [&pauses] {
+            pauses.Pump();
+            return true;
+        };
         std::optional<FilledRows> rows = FillRows(latest, "alt__binaries__bench", posters, options);
         const std::vector<std::string> names = rows->newPosters;
         list.Replace(std::move(*rows));
@@ -183,8 +207,10 @@ void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
             for (int column = 0; column < kFilesColumns; ++column)
                 benchmark::DoNotOptimize(list.CellText(row, static_cast<FilesColumn>(column)));
         benchmark::DoNotOptimize(list.RowCount());
+        pauses.Pump();
     }
     state.counters["rows"] = 1'000'000;
+    state.counters["longest_pause_ms"] = pauses.LongestMs();
 }
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20, true)->Unit(benchmark::kMillisecond);
@@ -256,6 +282,7 @@ FilledRows& FilledUpdate()
 
 void BM_SortColumn(benchmark::State& state, FilesColumn column)
 {
+    PauseMeter pauses;
     for (auto _ : state) {
         state.PauseTiming();
         MainList list;
@@ -263,10 +290,14 @@ void BM_SortColumn(benchmark::State& state, FilesColumn column)
         list.Replace(FilledUpdate());
         if (column == FilesColumn::Name)
             list.ColumnClick(FilesColumn::Size); // so the name click below sorts ascending
+        list.pumpEvents = [&pauses] { pauses.Pump(); };
+        pauses.Start();
         state.ResumeTiming();
         list.ColumnClick(column);
+        pauses.Pump();
         benchmark::DoNotOptimize(list.Title(0));
     }
+    state.counters["longest_pause_ms"] = pauses.LongestMs();
 }
 BENCHMARK_CAPTURE(BM_SortColumn, size, FilesColumn::Size)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortColumn, age, FilesColumn::Age)->Unit(benchmark::kMillisecond);

@@ -66,7 +66,9 @@ bool CategoryLoader::Fill(std::uint64_t load, SharedText data, std::string_view 
         return false;
     LetterSet letters = rows->dataLetters;
     const std::vector<std::string> newPosters = std::move(rows->newPosters);
-    p_.files.Replace(std::move(*rows));
+    p_.files.Replace(std::move(*rows)); // a long re-sort lets events run
+    if (load != latest_)
+        return false;
     p_.posters.ApplyFill(newPosters, posterFilter.has_value());
     p_.view.FillApplied();
     if (!p_.state.SearchResultsShown) {
@@ -176,6 +178,8 @@ bool CategoryLoader::ShowLetter(int index, std::string_view searchResults)
         return false;
     if (!p_.state.FirstSortDone) {
         FilesColumnClick(p_.files, p_.state, FilesColumn::Age);
+        if (load != latest_)
+            return false;
         p_.state.FirstSortDone = true;
     }
     p_.view.EndLoad();

@@ -58,7 +58,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlice = 1 << 16;
+    // Rows a slice may touch: a few milliseconds even where every row is a cache miss.
+    static constexpr std::size_t kSlice = 1 << 13;
     std::function<void()> pump_;
     std::shared_ptr<std::uint64_t> changes_;
     std::uint64_t mine_;
@@ -90,6 +91,8 @@ template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bo
         for (std::size_t b = 0; b < kBytes; ++b)
             ++counts[b][KeyByte(key, b)];
     }
+    if (!breathe.After(n))
+        return false;
     std::vector<Keyed<Key>> other(n);
     Keyed<Key>* from = items;
     Keyed<Key>* to = other.data();

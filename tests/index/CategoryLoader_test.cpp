@@ -175,6 +175,33 @@ TEST(ChooseCategory, NewerChoiceSupersedesTheRunningOne)
     EXPECT_EQ(std::count(h.view.events.begin(), h.view.events.end(), "end"), 1);
 }
 
+TEST(ChooseCategory, NewerChoiceDuringTheResortOfALargeFillSupersedesIt)
+{
+    Harness h;
+    h.files.ColumnClick(FilesColumn::Name); // the list keeps itself sorted from now on
+    h.categories.Select(0);
+    std::string many;
+    for (int i = 0; i < 10'000; ++i)
+        many += Record(i, "Title " + std::to_string(i));
+    h.service.latestReply = many;
+    bool chosen = false;
+    h.files.pumpEvents = [&] {
+        if (!chosen) { // the first events the sort lets run: the user picks the other category
+            chosen = true;
+            h.categories.Select(1);
+            h.service.latestReply = Record(7, "From two");
+            EXPECT_TRUE(h.loader.ChooseCategory());
+        }
+    };
+    EXPECT_FALSE(h.loader.ChooseCategory());
+    EXPECT_TRUE(chosen);
+    ASSERT_EQ(h.files.RowCount(), 1u);
+    EXPECT_EQ(h.files.Title(0), "From two");
+    EXPECT_EQ(std::count(h.view.events.begin(), h.view.events.end(), "end"), 1);
+    EXPECT_EQ(h.view.events.back(), "group");
+    EXPECT_EQ(h.posters.Entries().size(), 2u); // caption + the second load's poster
+}
+
 TEST(ChooseCategory, LetterClickDuringAFillStopsIt)
 {
     Harness h;
