@@ -3,25 +3,43 @@
 #include "index/Text.h"
 
 #include <cstring>
-#include <string.h> // memrchr
 
 namespace quillon {
 namespace {
 
-// Word-at-a-time hash of a text; tails are compared byte for byte after a hash hit.
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word, std::uint64_t multiplier)
+{
+    h = (h ^ word) * multiplier;
+    return h ^ (h >> 31);
+}
+
+// Word-at-a-time hash of a text in two independent lanes (tails are index lines' attributes,
+// a hundred bytes and more); tails are compared byte for byte after a hash hit.
 std::uint64_t HashBytes(std::string_view text)
 {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    constexpr std::uint64_t kFirst = 0xBF58476D1CE4E5B9ULL;
+    constexpr std::uint64_t kSecond = 0x94D049BB133111EBULL;
+    const char* at = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ n;
+    std::uint64_t b = 0xD6E8FEB86659FD93ULL;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, text.data() + i, 8);
-        h = (h ^ chunk) * 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 31;
+    for (; i + 16 <= n; i += 16) {
+        a = Mix(a, Word(at + i), kFirst);
+        b = Mix(b, Word(at + i + 8), kSecond);
     }
-    std::uint64_t rest = 0;
-    std::memcpy(&rest, text.data() + i, text.size() - i);
-    h = (h ^ rest) * 0x94D049BB133111EBULL;
+    std::uint64_t rest[2] = { 0, 0 }; // the last 0..15 bytes
+    std::memcpy(rest, at + i, n - i);
+    a = Mix(a, rest[0], kFirst);
+    b = Mix(b, rest[1], kSecond);
+    const std::uint64_t h = (a ^ (b * kFirst)) * kSecond;
     return h ^ (h >> 29);
 }
 
@@ -90,19 +108,11 @@ void SuffixIndex::CatchUp(std::string_view content, std::size_t separators, Laye
 {
     for (; layer.indexed < pieces_.size(); ++layer.indexed) {
         const Piece& p = pieces_[layer.indexed];
-        const char* begin = content.data() + p.start;
-        const char* at = content.data() + p.end;
-        std::size_t seen = 0;
-        while (seen < separators) {
-            const void* found = ::memrchr(begin, separator_, static_cast<std::size_t>(at - begin));
-            if (!found)
-                break;
-            at = static_cast<const char*>(found);
-            ++seen;
-        }
-        if (seen < separators)
+        const std::size_t separatorAt
+            = FindNthLastByte(content.substr(p.start, p.end - p.start), separator_, separators);
+        if (separatorAt == std::string_view::npos)
             continue; // too few separators to end with such a text
-        const std::size_t tailStart = static_cast<std::size_t>(at - content.data()) + 1;
+        const std::size_t tailStart = p.start + separatorAt + 1;
         const std::string_view tail(content.data() + tailStart, p.end - tailStart);
         Insert(layer, Entry { HashBytes(tail), tailStart, static_cast<std::uint32_t>(layer.indexed), 0 });
     }

@@ -29,6 +29,20 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+namespace {
+
+// Set bits of a 16-bit mask, without a library call where the processor's own count is not
+// assumed.
+std::size_t BitsSet16(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return (mask + (mask >> 8)) & 0x1Fu;
+}
+
+} // namespace
+
 std::size_t CountByte(std::string_view text, char byte)
 {
     std::size_t count = 0;
@@ -37,13 +51,38 @@ std::size_t CountByte(std::string_view text, char byte)
     const __m128i wanted = _mm_set1_epi8(byte);
     for (; i + 16 <= text.size(); i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        count += static_cast<std::size_t>(
-            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))));
+        count += BitsSet16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))));
     }
 #endif
     for (; i < text.size(); ++i)
         count += text[i] == byte ? 1 : 0;
     return count;
+}
+
+std::size_t FindNthLastByte(std::string_view text, char byte, std::size_t nth)
+{
+    if (nth == 0)
+        return std::string_view::npos;
+    std::size_t end = text.size();
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; end >= 16; end -= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - 16));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        const std::size_t here = BitsSet16(mask);
+        if (here < nth) {
+            nth -= here;
+            continue;
+        }
+        for (; nth > 1; --nth)
+            mask &= ~(1u << (31 - __builtin_clz(mask))); // drop the occurrences nearer the end
+        return end - 16 + static_cast<std::size_t>(31 - __builtin_clz(mask));
+    }
+#endif
+    while (end-- > 0)
+        if (text[end] == byte && --nth == 0)
+            return end;
+    return std::string_view::npos;
 }
 
 std::size_t CountCrLf(std::string_view text)

@@ -18,6 +18,8 @@ inline bool Contains(std::string_view text, std::string_view part)
 
 std::size_t CountCrLf(std::string_view text);
 std::size_t CountByte(std::string_view text, char byte);
+// Where the `nth` occurrence of `byte` counted from the text's end lies (nth >= 1), or npos.
+std::size_t FindNthLastByte(std::string_view text, char byte, std::size_t nth);
 
 inline char LowerAscii(char c)
 {

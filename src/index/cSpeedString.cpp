@@ -24,21 +24,27 @@ bool cSpeedString::KeyOccurs(std::string_view key) const
     return data.find(key) != std::string_view::npos;
 }
 
+bool cSpeedString::KeyIsAStoredTail(std::string_view key) const
+{
+    return lines_.IsSuffixOfAPiece(Data(), key);
+}
+
 void cSpeedString::Append(std::string_view text, long count)
 {
     const std::size_t marker = text.find(":|");
     const std::string_view key
         = marker != std::string_view::npos ? text.substr(marker + 2) : (text.empty() ? text : text.substr(1));
-    if (KeyOccurs(key))
+    // A one-line text's key, ending in the text's CR LF, is one line too; only then is the index
+    // asked, so the text is checked once for both.
+    const bool oneLine = IsSingleLine(text);
+    if (oneLine && linesOnly_ && key.size() >= 2 ? KeyIsAStoredTail(key) : KeyOccurs(key))
         return;
     const std::size_t n = count < 1 ? text.size() : std::min(static_cast<std::size_t>(count), text.size());
     while (length_ + n > capacity_)
         capacity_ += kStep;
-    if (buffer_.size() < capacity_)
-        buffer_.resize(capacity_);
-    std::copy_n(text.data(), n, buffer_.data() + length_);
+    buffer_.append(text.data(), n); // the string grows by itself; capacity_ is the step count
     const std::string_view stored(buffer_.data() + length_, n);
-    if (linesOnly_ && IsSingleLine(stored))
+    if (linesOnly_ && (n == text.size() ? oneLine : IsSingleLine(stored)))
         lines_.Add(std::string_view(buffer_.data(), length_ + n), length_, length_ + n);
     else
         linesOnly_ = false;
@@ -47,7 +53,6 @@ void cSpeedString::Append(std::string_view text, long count)
 
 std::string cSpeedString::TakeData()
 {
-    buffer_.resize(length_);
     std::string data = std::move(buffer_);
     Reset();
     return data;

@@ -32,6 +32,7 @@ public:
 
 private:
     bool KeyOccurs(std::string_view key) const;
+    bool KeyIsAStoredTail(std::string_view oneLineKey) const; // KeyOccurs for a one-line key
 
     std::string buffer_;
     std::size_t length_ = 0;
