@@ -20,22 +20,22 @@ void AdmitByte(std::array<std::uint8_t, 16>& low, std::array<std::uint8_t, 16>& 
 
 constexpr int kBytes = AnchorScan::kBytes;
 constexpr std::size_t kBlockReach = 32 + kBytes - 1; // bytes read for one block of positions
-using Tables = std::array<std::array<std::uint8_t, 16>, kBytes>;
 
 // The candidate bits of the 32 positions starting at `at` (their bytes and the three after them
 // must be readable).
 __attribute__((target("avx2"), always_inline)) inline unsigned Candidates32(
-    const unsigned char* at, const __m256i (&low)[kBytes], const __m256i (&high)[kBytes])
+    const unsigned char* at, const AnchorScan::WideTables& tables)
 {
     const __m256i halfMask = _mm256_set1_epi8(0x0F);
     __m256i passing = _mm256_set1_epi8(static_cast<char>(0xFF));
     for (int k = 0; k < kBytes; ++k) {
+        const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.low[k]));
+        const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.high[k]));
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
         const __m256i lowHalf = _mm256_and_si256(block, halfMask);
         const __m256i highHalf = _mm256_and_si256(_mm256_srli_epi16(block, 4), halfMask);
-        const __m256i classes
-            = _mm256_and_si256(_mm256_shuffle_epi8(low[k], lowHalf), _mm256_shuffle_epi8(high[k], highHalf));
-        passing = _mm256_and_si256(passing, classes);
+        passing = _mm256_and_si256(
+            passing, _mm256_and_si256(_mm256_shuffle_epi8(low, lowHalf), _mm256_shuffle_epi8(high, highHalf)));
     }
     const __m256i none = _mm256_cmpeq_epi8(passing, _mm256_setzero_si256());
     return ~static_cast<unsigned>(_mm256_movemask_epi8(none));
@@ -51,28 +51,21 @@ bool WithinOnePage(const unsigned char* at, std::size_t bytes)
 
 // Reads past the text's end stay inside its last page (see WithinOnePage): the address checker
 // would see them as overflows, so it is told to leave this function alone.
-__attribute__((target("avx2"), no_sanitize("address"))) bool AnyAvx2(const Tables& lowTables, const Tables& highTables, const unsigned char* text,
-    std::size_t n, AnchorScan::Confirm confirm, const void* context)
+__attribute__((target("avx2"), no_sanitize("address"))) bool AnyAvx2(const AnchorScan::WideTables& tables,
+    const unsigned char* text, std::size_t n, AnchorScan::Confirm confirm, const void* context)
 {
     if (n < 2)
         return false;
-    __m256i low[kBytes];
-    __m256i high[kBytes];
-    for (int k = 0; k < kBytes; ++k) {
-        low[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowTables[k].data())));
-        high[k]
-            = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(highTables[k].data())));
-    }
     const std::size_t positions = n - 1; // a position needs at least its pair inside the text
     for (std::size_t start = 0; start < positions; start += 32) {
         unsigned bits;
         if (start + kBlockReach <= n || WithinOnePage(text + start, kBlockReach)) {
-            bits = Candidates32(text + start, low, high);
+            bits = Candidates32(text + start, tables);
         } else {
             // The text's end: its last bytes in a zeroed block, so no load leaves the text.
             alignas(32) unsigned char tail[64] = {};
             std::memcpy(tail, text + start, n - start);
-            bits = Candidates32(tail, low, high);
+            bits = Candidates32(tail, tables);
         }
         if (positions - start < 32)
             bits &= (1u << (positions - start)) - 1;
@@ -142,7 +135,8 @@ AnchorScan::AnchorScan(const std::vector<Anchor>& anchors)
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     auto wildcards = [&](std::size_t i) { return std::count(anchors[i].begin(), anchors[i].end(), -1); };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wildcards(a) < wildcards(b); });
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wildcards(a) < wildcards(b); });
     for (const std::size_t i : order) {
         int best = 0;
         double bestGrowth = 0;
@@ -158,6 +152,11 @@ AnchorScan::AnchorScan(const std::vector<Anchor>& anchors)
         }
         Add(best, anchors[i]);
     }
+    for (int k = 0; k < kBytes; ++k)
+        for (int lane = 0; lane < 2; ++lane) {
+            std::memcpy(wide_.low[k] + 16 * lane, low_[k].data(), 16);
+            std::memcpy(wide_.high[k] + 16 * lane, high_[k].data(), 16);
+        }
 }
 
 void AnchorScan::Add(int bucket, const Anchor& bytes)
@@ -191,7 +190,7 @@ bool AnchorScan::Available()
 bool AnchorScan::Any(const unsigned char* text, std::size_t n, Confirm confirm, const void* context) const
 {
 #if defined(__x86_64__)
-    return AnyAvx2(low_, high_, text, n, confirm, context);
+    return AnyAvx2(wide_, text, n, confirm, context);
 #else
     (void)text;
     (void)n;

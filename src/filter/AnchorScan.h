@@ -34,6 +34,12 @@ public:
     // Calls `confirm(context, p)` for the passing positions p of `text` with p + 1 < n, in
     // order, until it returns true; returns whether one did. Reads no byte outside the text.
     using Confirm = bool (*)(const void* context, std::size_t position);
+
+    // The half-byte tables twice over, as the 32-byte vector scan loads them.
+    struct WideTables {
+        alignas(32) std::uint8_t low[kBytes][32] = {};
+        alignas(32) std::uint8_t high[kBytes][32] = {};
+    };
     bool Any(const unsigned char* text, std::size_t n, Confirm confirm, const void* context) const;
 
 private:
@@ -42,6 +48,7 @@ private:
     // [k][half-byte]: the buckets whose k-th class admits a byte with that low / high half.
     std::array<std::array<std::uint8_t, 16>, kBytes> low_ {};
     std::array<std::array<std::uint8_t, 16>, kBytes> high_ {};
+    WideTables wide_;
 };
 
 } // namespace quillon

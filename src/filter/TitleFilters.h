@@ -47,8 +47,8 @@ void RefreshTitleFilterText(ProgramState& state, const LocalStore& store);
 // Each filter is anchored on its least common run of four bytes (a shorter filter on itself).
 // The pass looks up every byte pair of the title in a table of anchor pairs (all letter-case
 // spellings), then the byte after it in that pair's set of third bytes, and compares filters
-// only where both fit. Where the processor allows, a vector prefilter tests 32 positions against all four anchor bytes at a
-// time for all anchors instead.
+// only where both fit. Where the processor allows, a vector prefilter tests 32 positions against all four anchor bytes
+// at a time for all anchors instead.
 class TitleFilterSet {
 public:
     TitleFilterSet() = default; // hides nothing
