@@ -20,7 +20,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-
 namespace {
 
 std::int64_t ToNumber(const std::string& text)
@@ -56,7 +55,10 @@ std::string ReadWholeFileOrEmpty(const fs::path& path)
     return bytes;
 }
 
-DataStore::DataStore(fs::path folder) : folder_(std::move(folder)) {}
+DataStore::DataStore(fs::path folder)
+    : folder_(std::move(folder))
+{
+}
 
 void DataStore::Load()
 {
@@ -69,9 +71,12 @@ void DataStore::Load()
             continue;
         const std::string key = line.substr(0, eq);
         const std::string value = line.substr(eq + 1);
-        if (key == "seed") config_.seed = static_cast<std::uint64_t>(ToNumber(value));
-        else if (key == "admin_key") config_.adminKey = value;
-        else if (key == "version") config_.version = value;
+        if (key == "seed")
+            config_.seed = static_cast<std::uint64_t>(ToNumber(value));
+        else if (key == "admin_key")
+            config_.adminKey = value;
+        else if (key == "version")
+            config_.version = value;
     }
     std::istringstream list(ReadFile("categories.txt"));
     for (std::string line; std::getline(list, line);) {

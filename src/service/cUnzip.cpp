@@ -150,12 +150,12 @@ bool WriteAll(int fd, const char* bytes, std::size_t count)
 
 DeflatedEntry DeflatedOf(const ZipDirectoryEntry& central)
 {
-    return DeflatedEntry{central.localOffset, central.packedSize, central.size, central.crc};
+    return DeflatedEntry { central.localOffset, central.packedSize, central.size, central.crc };
 }
 
 std::string PartSuffix()
 {
-    static std::mt19937_64 engine{std::random_device{}()};
+    static std::mt19937_64 engine { std::random_device {}() };
     return ".part" + std::to_string(engine() % 1000000000ULL);
 }
 
@@ -183,8 +183,7 @@ private:
     bool Drain(archive* a);
     // Hands every data block of the current entry to `consume` (bytes, size, offset); false on a
     // read error (a bad CRC included) or when `consume` gives up.
-    template <typename Consume>
-    bool ForEachBlock(archive* a, Consume&& consume);
+    template <typename Consume> bool ForEachBlock(archive* a, Consume&& consume);
 
     cUnzip& owner_;
     ZipDirectory directory_;
@@ -198,7 +197,9 @@ private:
     int failures_ = 0;
 };
 
-UnzipRun::UnzipRun(cUnzip& owner) : owner_(owner), directory_(ReadZipDirectory(owner.zipFile_))
+UnzipRun::UnzipRun(cUnzip& owner)
+    : owner_(owner)
+    , directory_(ReadZipDirectory(owner.zipFile_))
 {
     for (const ZipDirectoryEntry& entry : directory_.entries)
         byOffset_.emplace(entry.localOffset, &entry);
@@ -383,7 +384,7 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         // Links are never made; one that points out of the target folder counts as a failure.
         const char* target = archive_entry_symlink(entry);
         const std::vector<std::string> folder(pieces->begin(), pieces->end() - 1);
-        if (!target || !LinkStaysInside(useFolders ? folder : std::vector<std::string>{}, target)) {
+        if (!target || !LinkStaysInside(useFolders ? folder : std::vector<std::string> {}, target)) {
             ++failures_;
             if (owner_.Refused)
                 owner_.Refused(ToBackslashes(path));
@@ -430,7 +431,7 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     }
     bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd) : fast == InflateResult::Done;
     if (ok && archive_entry_mtime_is_set(entry)) {
-        const timespec times[2] = {{archive_entry_mtime(entry), 0}, {archive_entry_mtime(entry), 0}};
+        const timespec times[2] = { { archive_entry_mtime(entry), 0 }, { archive_entry_mtime(entry), 0 } };
         ::futimens(fd, times);
     }
     ok = (::close(fd) == 0) && ok;
@@ -455,7 +456,7 @@ bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const st
         return false;
     }
     if (owner_.extractOnlyNewer_) {
-        struct stat existing {};
+        struct stat existing { };
         if (::lstat(target.c_str(), &existing) == 0 && existing.st_mtime >= archive_entry_mtime(entry))
             return false;
     }
@@ -476,12 +477,11 @@ bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const st
 bool UnzipRun::FastPathFits(archive* a, archive_entry* entry) const
 {
     const ZipDirectoryEntry* central = Central(a);
-    return central && central->method == 8 && !central->encrypted && !archive_entry_is_encrypted(entry) &&
-           !owner_.convertCRToCRLF_ && central->size > 0;
+    return central && central->method == 8 && !central->encrypted && !archive_entry_is_encrypted(entry)
+        && !owner_.convertCRToCRLF_ && central->size > 0;
 }
 
-template <typename Consume>
-bool UnzipRun::ForEachBlock(archive* a, Consume&& consume)
+template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& consume)
 {
     for (;;) {
         const void* block = nullptr;
@@ -531,7 +531,7 @@ void cUnzip::SetZipFile(std::string path)
 
 const cUnzipEntry& cUnzip::Entry(int index) const
 {
-    static const cUnzipEntry kNone{};
+    static const cUnzipEntry kNone {};
     if (index < 1 || index > FileCount())
         return kNone;
     return entries_[static_cast<std::size_t>(index - 1)];
@@ -551,8 +551,8 @@ void cUnzip::SetFileSelected(int index, long value)
 
 std::vector<std::string> cUnzip::IncludeList() const
 {
-    const bool allSelected =
-        std::all_of(entries_.begin(), entries_.end(), [](const cUnzipEntry& e) { return e.selected != 0; });
+    const bool allSelected
+        = std::all_of(entries_.begin(), entries_.end(), [](const cUnzipEntry& e) { return e.selected != 0; });
     std::vector<std::string> include;
     if (allSelected)
         return include;

@@ -218,9 +218,8 @@ TEST(Sorting, AgeMatchesAStableSortOfItsTextBothWays)
         std::vector<std::pair<std::string, std::string>> before; // age text, RemoteId
         for (std::size_t row = 0; row < list.RowCount(); ++row)
             before.emplace_back(list.CellText(row, FilesColumn::Age), list.Item(row).RemoteId);
-        std::stable_sort(before.begin(), before.end(), [&](const auto& a, const auto& b) {
-            return ascending ? a.first < b.first : a.first > b.first;
-        });
+        std::stable_sort(before.begin(), before.end(),
+            [&](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; });
         const auto icons = list.ColumnClick(FilesColumn::Age);
         ASSERT_EQ(icons[2], ascending ? "up" : "down");
         ASSERT_EQ(list.RowCount(), before.size());
@@ -248,7 +247,8 @@ std::string ManyRows()
         std::string title = random() % 2 ? "Shared.Prefix.Of.Many.Posts.Beyond.Forty.Bytes." : "";
         title += "abcXYZ."[random() % 7];
         title += std::to_string(random() % 500);
-        data += Line(std::to_string(i), title, std::to_string(random() % 5'000'000'000ULL), 1'699'000'000 + (random() % 2'000'000), "p");
+        data += Line(std::to_string(i), title, std::to_string(random() % 5'000'000'000ULL),
+            1'699'000'000 + (random() % 2'000'000), "p");
     }
     return data;
 }
@@ -267,9 +267,8 @@ TEST(Sorting, LargeListsMatchAStableSortOfTheirTextsWhileLettingEventsRun)
                 before.emplace_back(Lower(list.CellText(row, column)), list.Item(row).RemoteId);
             list.ColumnClick(column);
             const bool ascending = list.Ascending();
-            std::stable_sort(before.begin(), before.end(), [&](const auto& a, const auto& b) {
-                return ascending ? a.first < b.first : a.first > b.first;
-            });
+            std::stable_sort(before.begin(), before.end(),
+                [&](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; });
             const int pumpsBefore = pumps;
             for (std::size_t row = 0; row < list.RowCount(); ++row)
                 ASSERT_EQ(list.Item(row).RemoteId, before[row].second)

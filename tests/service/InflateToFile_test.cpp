@@ -50,7 +50,7 @@ TEST(InflateToFile, GivesExactlyTheRecordedBytesOrFails)
     const ZipDirectory directory = ReadZipDirectory(archive);
     ASSERT_EQ(directory.entries.size(), 1u);
     const ZipDirectoryEntry& central = directory.entries.front();
-    const DeflatedEntry recorded{central.localOffset, central.packedSize, central.size, central.crc};
+    const DeflatedEntry recorded { central.localOffset, central.packedSize, central.size, central.crc };
 
     struct Case {
         const char* name;
@@ -58,13 +58,13 @@ TEST(InflateToFile, GivesExactlyTheRecordedBytesOrFails)
         InflateResult expected;
     };
     const Case cases[] = {
-        {"as recorded", [](DeflatedEntry&) {}, InflateResult::Done},
-        {"wrong CRC", [](DeflatedEntry& e) { e.crc ^= 1; }, InflateResult::Failed},
-        {"size one byte short", [](DeflatedEntry& e) { e.size -= 1; }, InflateResult::Failed},
-        {"size one byte over", [](DeflatedEntry& e) { e.size += 1; }, InflateResult::Failed},
-        {"packed data cut short", [](DeflatedEntry& e) { e.packedSize /= 2; }, InflateResult::Failed},
-        {"offset not at a local header", [](DeflatedEntry& e) { e.localOffset += 1; }, InflateResult::Failed},
-        {"offset past the end", [](DeflatedEntry& e) { e.localOffset = 1u << 30; }, InflateResult::NotPossible},
+        { "as recorded", [](DeflatedEntry&) {}, InflateResult::Done },
+        { "wrong CRC", [](DeflatedEntry& e) { e.crc ^= 1; }, InflateResult::Failed },
+        { "size one byte short", [](DeflatedEntry& e) { e.size -= 1; }, InflateResult::Failed },
+        { "size one byte over", [](DeflatedEntry& e) { e.size += 1; }, InflateResult::Failed },
+        { "packed data cut short", [](DeflatedEntry& e) { e.packedSize /= 2; }, InflateResult::Failed },
+        { "offset not at a local header", [](DeflatedEntry& e) { e.localOffset += 1; }, InflateResult::Failed },
+        { "offset past the end", [](DeflatedEntry& e) { e.localOffset = 1u << 30; }, InflateResult::NotPossible },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST(InflateToFile, MissingArchiveOrUnwritableFile)
     writer.Add("a.txt", Text(), 6);
     test::WriteBytes(archive, writer.Finish());
     const ZipDirectoryEntry central = ReadZipDirectory(archive).entries.at(0);
-    const DeflatedEntry entry{central.localOffset, central.packedSize, central.size, central.crc};
+    const DeflatedEntry entry { central.localOffset, central.packedSize, central.size, central.crc };
 
     const fs::path out = dir / "out.txt";
     const int writable = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);

@@ -66,8 +66,8 @@ protected:
     const Category& Big() { return store_.Categories().front(); }
 
     static quillon::test::TempDir* data_;
-    quillon::test::RunningStandin standin_{data_->path()};
-    DataStore store_{data_->path()};
+    quillon::test::RunningStandin standin_ { data_->path() };
+    DataStore store_ { data_->path() };
 };
 
 quillon::test::TempDir* StandinTest::data_ = nullptr;
@@ -82,13 +82,13 @@ TEST(StandinGenerator, SameSeedSameBytesOtherSeedOtherPosts)
     GenerateOptions other = SmallOptions();
     other.seed = 99;
     Generate(third.path(), other);
-    for (const char* file : {"categories.txt", "cats/alt.binaries.multimedia/base.zip",
-                             "cats/alt.binaries.e-book/updates.txt", "adds/Adds.zip", "software/Quillon.exe"}) {
+    for (const char* file : { "categories.txt", "cats/alt.binaries.multimedia/base.zip",
+             "cats/alt.binaries.e-book/updates.txt", "adds/Adds.zip", "software/Quillon.exe" }) {
         SCOPED_TRACE(file);
         EXPECT_EQ(quillon::test::ReadBytes(first / file), quillon::test::ReadBytes(second / file));
     }
     EXPECT_NE(quillon::test::ReadBytes(first / "cats/alt.binaries.multimedia/base.txt"),
-              quillon::test::ReadBytes(third / "cats/alt.binaries.multimedia/base.txt"));
+        quillon::test::ReadBytes(third / "cats/alt.binaries.multimedia/base.txt"));
 }
 
 TEST_F(StandinTest, CategoryListUsesTheServiceEncodingAndSixFields)
@@ -114,7 +114,7 @@ TEST_F(StandinTest, BaseArchiveCarriesTwoExtraBytesAndLetterSections)
     ASSERT_GT(reply.size(), 5u);
     EXPECT_EQ(reply.substr(0, 5), std::string("PK\x03\x04\x14", 5));
     EXPECT_EQ(Get("/vantor/admin/CatBaseZipFileSize.php?cat=alt.binaries.multimedia&rnd=1"),
-              std::to_string(reply.size() - 2));
+        std::to_string(reply.size() - 2));
 
     quillon::test::TempDir out;
     quillon::test::WriteBytes(out / "base.zip", reply.substr(0, reply.size() - 2));
@@ -149,10 +149,10 @@ TEST_F(StandinTest, BaseArchiveCarriesTwoExtraBytesAndLetterSections)
         }
         ++lines;
         ownGroupShape = ownGroupShape || line.find("::") != std::string::npos;
-        const std::string title = Split(line.find("::") != std::string::npos ? line.substr(0, line.find("::")) + ":" +
-                                                                                   line.substr(line.find("::") + 2)
-                                                                             : line,
-                                        ':')[1];
+        const std::string title = Split(line.find("::") != std::string::npos
+                ? line.substr(0, line.find("::")) + ":" + line.substr(line.find("::") + 2)
+                : line,
+            ':')[1];
         EXPECT_EQ(LetterOf(title), section) << line;
         EXPECT_LE(std::stoll(line), std::stoll(latest));
         EXPECT_GE(Split(line, '|').size(), 8u) << line;
@@ -171,11 +171,9 @@ TEST_F(StandinTest, UpdatesAndCountFollowLindex)
         std::string lindex;
         std::int64_t expected;
     };
-    const Case cases[] = {{std::to_string(big.BaseLatestId()), big.updates},
-                          {std::to_string(big.BaseLatestId() + 5), big.updates - 5},
-                          {std::to_string(big.BaseLatestId() + big.updates), 0},
-                          {"", big.updates},
-                          {"abc", big.updates}};
+    const Case cases[] = { { std::to_string(big.BaseLatestId()), big.updates },
+        { std::to_string(big.BaseLatestId() + 5), big.updates - 5 },
+        { std::to_string(big.BaseLatestId() + big.updates), 0 }, { "", big.updates }, { "abc", big.updates } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lindex);
         const std::string query = "?lindex=" + c.lindex + "&cat=" + cat + "&rnd=1";
@@ -206,7 +204,7 @@ TEST_F(StandinTest, PostRepliesAreRebuiltFromTheIdentifiers)
     for (std::size_t i = 1; i < records.size(); ++i)
         EXPECT_EQ(Split(records[i], '%').size(), 2u) << records[i];
     EXPECT_EQ(Get("/vantor/FetchListByPostId.php?index=" + index + "&db=x&rnd=1"),
-              Get("/vantor/FetchList.php?index=" + index + "&db=x&rnd=1"));
+        Get("/vantor/FetchList.php?index=" + index + "&db=x&rnd=1"));
     EXPECT_EQ(Get("/vantor/FetchList.php?index=42&db=x&rnd=1").find('*'), std::string::npos);
 
     const std::string nfo = Get("/vantor/FetchNfoByPostId.php?index=" + std::to_string(post.postId) + "&db=x&rnd=1");
@@ -216,8 +214,8 @@ TEST_F(StandinTest, PostRepliesAreRebuiltFromTheIdentifiers)
 TEST_F(StandinTest, NzbArchiveHoldsAValidDocumentWithServableMessageIds)
 {
     const Post post = MakePost(SmallOptions().seed, Big(), 23);
-    const std::string reply = Get("/vantor/FetchNzb.php?index=" + std::to_string(post.postId) +
-                                  "&db=alt__binaries__multimedia&pdate=1&rpath=x&rnd=1");
+    const std::string reply = Get("/vantor/FetchNzb.php?index=" + std::to_string(post.postId)
+        + "&db=alt__binaries__multimedia&pdate=1&rpath=x&rnd=1");
     ASSERT_EQ(reply.substr(0, 5), std::string("PK\x03\x04\x14", 5));
     quillon::test::TempDir out;
     quillon::test::WriteBytes(out / "n.zip", reply.substr(0, reply.size() - 2));
@@ -236,8 +234,8 @@ TEST_F(StandinTest, NzbArchiveHoldsAValidDocumentWithServableMessageIds)
     EXPECT_NE(nzb.find("<segments>\r\n<segment bytes=\""), std::string::npos);
     EXPECT_NE(nzb.find("<group>alt.binaries.multimedia</group>"), std::string::npos);
     const std::vector<PostFile> files = Files(post);
-    const std::string lastId = MessageId(post.postId, static_cast<int>(files.size()), files.back().Segments(),
-                                         files.back().Segments());
+    const std::string lastId
+        = MessageId(post.postId, static_cast<int>(files.size()), files.back().Segments(), files.back().Segments());
     EXPECT_NE(nzb.find(">" + lastId + "</segment>"), std::string::npos);
 
     const std::string dtd = std::string(QUILLON_TEST_DATA) + "/nzb/nzb-1.1.dtd";

@@ -37,7 +37,10 @@ namespace {
 // service host is only known once start-up has read Control.ini).
 class WindowIndexService final : public IndexService {
 public:
-    explicit WindowIndexService(frmMain& window) : w_(window) {}
+    explicit WindowIndexService(frmMain& window)
+        : w_(window)
+    {
+    }
     bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override
     {
         return quillon::UpdateBaseZipFile(w_.Context(), remoteListName, localSizeText);
@@ -86,8 +89,8 @@ QByteArray Bytes(std::string_view text)
 MainIndex::MainIndex(frmMain& window)
     : w_(window)
     , service_(std::make_unique<WindowIndexService>(window))
-    , loader_(IndexParts { window.RuntimeRef(), *service_, window.Store(), window.State(), categories_, files_,
-          posters_, *this })
+    , loader_(IndexParts {
+          window.RuntimeRef(), *service_, window.Store(), window.State(), categories_, files_, posters_, *this })
     , model_(files_, window.State())
 {
     setObjectName("MainIndex");
@@ -456,7 +459,8 @@ void MainIndex::ColumnClick(int section)
         if (record == current)
             currentRow = static_cast<int>(row);
         if (selected.count(record))
-            again.select(model_.index(static_cast<int>(row), 0), model_.index(static_cast<int>(row), kFilesColumns - 1));
+            again.select(
+                model_.index(static_cast<int>(row), 0), model_.index(static_cast<int>(row), kFilesColumns - 1));
     }
     selection->select(again, QItemSelectionModel::ClearAndSelect);
     if (currentRow >= 0)
