@@ -4,11 +4,15 @@
 #include "index/Formats.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace quillon {
@@ -115,41 +119,48 @@ private:
 
 } // namespace
 
-std::optional<FilledRows> FillRows(
-    SharedText data, std::string_view categoryRemoteName, const PosterList& posters, const FillOptions& options)
+namespace {
+
+// What one stretch of lines gives.
+struct FilledPart {
+    BigVector<IndexRecord> records;
+    std::vector<std::string_view> posters; // each kept row's poster at its first occurrence
+    LetterSet letters {};
+    std::size_t digitColon = std::string_view::npos; // a ":" followed by a digit
+};
+
+// Parses the lines that start in [begin, end) of `text`; `end` is a line's start, or lies past
+// the text for its last stretch. `keepGoing` is asked after every `pumpEvery` counted lines;
+// false stops the stretch, and the function with it.
+bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const FillOptions& options,
+    const std::function<bool()>& keepGoing, FilledPart& out)
 {
-    FilledRows out;
-    out.text = data;
-    out.categoryRemoteName = std::string(categoryRemoteName);
-    const std::string_view text = data.view();
     const char* base = text.data();
     const std::size_t n = text.size();
-    out.records.reserve(n / 160 + 16);
-
+    // The first stretch's records take the others' in behind them: room for the whole text's
+    // (address space only; pages are touched as rows arrive).
+    out.records.reserve((begin == 0 ? n : std::min(end, n) - begin) / 160 + 16);
     NameSet seenPosters;
     ColonFollowers followers;
-    std::size_t digitColon = std::string_view::npos;
     // Counted down rather than taken modulo: a division per line shows at a million lines.
     const std::size_t pumpEvery = std::max<std::size_t>(options.pumpEvery, 1);
     std::size_t untilPump = pumpEvery;
-    std::size_t start = 0;
     IndexLineFields parsedFields;
-    while (start <= n) {
-        std::size_t end = n;
+    for (std::size_t start = begin; start < end;) {
+        std::size_t lineEnd = n;
         followers.digitAt = std::string_view::npos;
         // A few lines ahead, so the text streams in while this line is parsed.
         __builtin_prefetch(base + std::min(start + 1024, n));
-        const bool parsed = ParseIndexLineAt(text, start, end, parsedFields, &followers);
+        const bool parsed = ParseIndexLineAt(text, start, lineEnd, parsedFields, &followers);
         const IndexLineFields* fields = parsed ? &parsedFields : nullptr;
-        const std::string_view line(base + start, end - start);
-        const std::size_t next = end + 2;
+        const std::string_view line(base + start, lineEnd - start);
         if (followers.digitAt != std::string_view::npos)
-            digitColon = start + followers.digitAt;
+            out.digitColon = start + followers.digitAt;
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;
         if (isIndexLine && --untilPump == 0) {
             untilPump = pumpEvery;
-            if (options.pump && !options.pump())
-                return std::nullopt;
+            if (keepGoing && !keepGoing())
+                return false;
         }
         if (fields && line.size() <= std::numeric_limits<std::uint32_t>::max()
             && !(options.titleFilter && options.titleFilter(fields->title))
@@ -166,15 +177,104 @@ std::optional<FilledRows> FillRows(
             if (postDate)
                 r.postSeconds = static_cast<long long>(std::fmax(-9.0e18, std::fmin(9.0e18, std::floor(*postDate))));
             out.records.push_back(r);
-            if (seenPosters.Insert(fields->poster) && !posters.InTag(fields->poster))
-                out.newPosters.emplace_back(fields->poster);
+            if (seenPosters.Insert(fields->poster))
+                out.posters.push_back(fields->poster);
         }
-        if (end >= n)
+        if (lineEnd >= n)
             break;
-        start = next;
+        start = lineEnd + 2;
     }
+    out.letters = followers.letters;
+    return true;
+}
 
-    out.dataLetters = followers.letters;
+// Where the stretches parsed side by side begin: just after a CR LF near each equal share of
+// the text.
+std::vector<std::size_t> StretchStarts(std::string_view text, const FillOptions& options)
+{
+    const std::size_t wanted = options.stretches > 0
+        ? options.stretches
+        : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t stretches
+        = std::clamp<std::size_t>(text.size() / std::max<std::size_t>(options.leastStretch, 1), 1, wanted);
+    std::vector<std::size_t> starts { 0 };
+    for (std::size_t k = 1; k < stretches; ++k) {
+        const std::size_t breakAt = text.find("\r\n", text.size() / stretches * k);
+        if (breakAt == std::string_view::npos)
+            break;
+        if (breakAt + 2 > starts.back() && breakAt + 2 < text.size())
+            starts.push_back(breakAt + 2);
+    }
+    return starts;
+}
+
+// Waits for the other stretches, letting window events run meanwhile; false when `pump` says a
+// newer load has taken over.
+bool AwaitStretches(std::vector<std::future<FilledPart>>& others, const std::function<bool()>& pump)
+{
+    for (std::future<FilledPart>& other : others)
+        while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            if (pump && !pump())
+                return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<FilledRows> FillRows(
+    SharedText data, std::string_view categoryRemoteName, const PosterList& posters, const FillOptions& options)
+{
+    const std::string_view text = data.view();
+    const std::vector<std::size_t> starts = StretchStarts(text, options);
+    auto stretchEnd = [&](std::size_t k) { return k + 1 < starts.size() ? starts[k + 1] : text.size() + 1; };
+
+    // The first stretch is parsed here, letting events run; the others on their own threads,
+    // which stop early once this one gives up. Each reads only the text and the options: the
+    // events run here may change the poster list, so it is consulted afterwards.
+    std::atomic<bool> givenUp { false };
+    const std::function<bool()> notGivenUp = [&givenUp] { return !givenUp.load(std::memory_order_relaxed); };
+    std::vector<std::future<FilledPart>> others;
+    struct JoinOnExit {
+        std::atomic<bool>& givenUp;
+        std::vector<std::future<FilledPart>>& others;
+        ~JoinOnExit()
+        {
+            givenUp = true;
+            for (auto& other : others)
+                if (other.valid())
+                    other.wait();
+        }
+    } joinOnExit { givenUp, others };
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        others.push_back(std::async(std::launch::async, [&, k] {
+            FilledPart part;
+            FillPart(text, starts[k], stretchEnd(k), options, notGivenUp, part);
+            return part;
+        }));
+    std::vector<FilledPart> parts(1);
+    if (!FillPart(text, 0, stretchEnd(0), options, options.pump, parts[0]) || !AwaitStretches(others, options.pump))
+        return std::nullopt;
+    for (std::future<FilledPart>& other : others)
+        parts.push_back(other.get());
+
+    FilledRows out;
+    out.text = data;
+    out.categoryRemoteName = std::string(categoryRemoteName);
+    out.records = std::move(parts[0].records);
+    NameSet seenPosters;
+    std::size_t digitColon = std::string_view::npos;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        FilledPart& part = parts[k];
+        if (k > 0)
+            out.records.insert(out.records.end(), part.records.begin(), part.records.end());
+        for (const std::string_view name : part.posters)
+            if (seenPosters.Insert(name) && !posters.InTag(name))
+                out.newPosters.emplace_back(name);
+        for (std::size_t i = 0; i < out.dataLetters.size(); ++i)
+            out.dataLetters[i] = out.dataLetters[i] || part.letters[i];
+        if (part.digitColon != std::string_view::npos)
+            digitColon = part.digitColon;
+    }
     // "#" is offered when ":[0-9]" matches the data, through the shared pattern helper; the scan
     // above has already found where.
     out.dataLetters[0]

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <strings.h>
+#include <tuple>
 
 namespace quillon {
 namespace {
@@ -387,6 +388,67 @@ TEST(Fill, OnePassScanAgreesWithSplittingLineByLine)
             ASSERT_EQ(rows.dataLetters[i], expectedLetters.letters[i]) << "round " << round << " letter " << i;
         ASSERT_EQ(rows.dataLetters[0], expectedLetters.letters[0]) << "round " << round;
     }
+}
+
+TEST(Fill, StretchesSideBySideGiveTheRowsOfOnePass)
+{
+    // Index lines with repeated posters, broken lines and lone line feeds, cut into up to five
+    // stretches: records, new posters (first occurrence order, the Tag's names left out) and
+    // letters must equal those of one pass.
+    std::mt19937 random(9);
+    PosterList posters;
+    posters.ApplyFill({ "p3", "p5" }, false);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 60);
+        for (int i = 0; i < lines; ++i) {
+            switch (random() % 6) {
+            case 0:
+                text += "broken|line:" + std::to_string(random() % 10) + "\r\n";
+                break;
+            case 1:
+                text += "\n";
+                break;
+            default:
+                text += Line(std::to_string(i), std::string(1, "aB7:"[random() % 4]) + "Title" + std::to_string(i),
+                    std::to_string(random() % 100000), 1'700'000'000, "p" + std::to_string(random() % 8),
+                    random() % 2 == 0);
+            }
+        }
+        if (random() % 2 == 0 && !text.empty())
+            text.resize(text.size() - 1 - random() % std::min<std::size_t>(text.size(), 5)); // no final CR LF
+        FillOptions options;
+        options.titleFilter = [](std::string_view title) { return title.find("Title1") != std::string_view::npos; };
+        const FilledRows one = MustFill(text, posters, options);
+        options.stretches = 2 + random() % 4;
+        options.leastStretch = 1;
+        const FilledRows many = MustFill(text, posters, options);
+        ASSERT_EQ(many.records.size(), one.records.size()) << "round " << round;
+        for (std::size_t i = 0; i < one.records.size(); ++i) {
+            const IndexRecord& a = one.records[i];
+            const IndexRecord& b = many.records[i];
+            ASSERT_EQ(std::tie(a.lineStart, a.lineLength, a.titleOffset, a.titleLength, a.hasNfo, a.size),
+                std::tie(b.lineStart, b.lineLength, b.titleOffset, b.titleLength, b.hasNfo, b.size))
+                << "round " << round << " record " << i;
+        }
+        ASSERT_EQ(many.newPosters, one.newPosters) << "round " << round;
+        ASSERT_EQ(many.dataLetters, one.dataLetters) << "round " << round;
+    }
+}
+
+TEST(Fill, StretchesStopWhenANewerLoadTakesOver)
+{
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += Line(std::to_string(i), "Title", "1", 1, "p");
+    FillOptions options;
+    options.stretches = 4;
+    options.leastStretch = 1;
+    options.pumpEvery = 100;
+    int pumps = 0;
+    options.pump = [&pumps] { return ++pumps < 3; };
+    EXPECT_FALSE(FillRows(SharedText(text), "c", PosterList {}, options));
+    EXPECT_EQ(pumps, 3);
 }
 
 } // namespace
