@@ -181,7 +181,7 @@ private:
 
 // --- choosing a category ------------------------------------------------------------------
 
-void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
+void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn, std::size_t stretches = 0)
 {
     Data& data = Shared();
     const SharedText latest(data.update);
@@ -192,6 +192,7 @@ void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
         MainList list;
         PosterList posters;
         FillOptions options;
+        options.stretches = stretches;
         if (filtersOn)
             options.titleFilter = [&filters](std::string_view title) { return filters.IsTitleFiltered(title); };
         options.pump = [&pauses] {
@@ -214,6 +215,9 @@ void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn)
 }
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20, true)->Unit(benchmark::kMillisecond);
+// The same on one thread, to set the side-by-side stretches against.
+BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off_one_thread, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20_one_thread, true, 1)->Unit(benchmark::kMillisecond);
 
 void BM_WcL(benchmark::State& state)
 {

@@ -5,6 +5,8 @@
 #include "index/MappedFile.h"
 #include "index/cSpeedString.h"
 
+#include <vector>
+
 namespace quillon {
 namespace {
 
@@ -46,26 +48,37 @@ void ForEachSearchHit(std::string_view text, std::string_view term, const std::f
 
 std::string GetLocalSearchResults(std::string_view baseText, std::string_view latestData, std::string_view term)
 {
-    cSpeedString results;
-    auto gather = [&results](std::string_view line) {
-        if (line.size() >= kCrLf.size() && line.substr(line.size() - kCrLf.size()) == kCrLf)
-            results.Append(line);
-        else
-            results.Append(std::string(line) + std::string(kCrLf));
-    };
-    ForEachSearchHit(baseText, term, gather);
+    // The hits are found first and gathered after, so the buffer is sized once.
+    std::vector<std::string_view> hits;
+    auto found = [&hits](std::string_view line) { hits.push_back(line); };
+    ForEachSearchHit(baseText, term, found);
 
     // Second pass over the update text followed directly by the base text. Past the first CR LF
     // of the base text its lines are the first pass's lines again, whose hits the buffer already
     // holds, so only the update text and the line that joins it to the base text are read.
     const std::size_t lastCrLf = latestData.rfind(kCrLf);
     const std::size_t completeEnd = lastCrLf == std::string_view::npos ? 0 : lastCrLf + kCrLf.size();
-    ForEachSearchHit(latestData.substr(0, completeEnd), term, gather);
+    ForEachSearchHit(latestData.substr(0, completeEnd), term, found);
     const std::size_t baseFirstEnd = baseText.find(kCrLf);
     std::string joint(latestData.substr(completeEnd));
     joint += baseText.substr(0, baseFirstEnd == std::string_view::npos ? baseText.size() : baseFirstEnd + kCrLf.size());
-    ForEachSearchHit(joint, term, gather);
+    ForEachSearchHit(joint, term, found);
 
+    std::size_t bytes = 0;
+    for (const std::string_view line : hits)
+        bytes += line.size() + kCrLf.size();
+    cSpeedString results;
+    results.Reserve(bytes);
+    std::string withCrLf;
+    for (const std::string_view line : hits) {
+        if (line.size() >= kCrLf.size() && line.substr(line.size() - kCrLf.size()) == kCrLf) {
+            results.Append(line);
+        } else {
+            withCrLf.assign(line);
+            withCrLf += kCrLf;
+            results.Append(withCrLf);
+        }
+    }
     return results.TakeData();
 }
 

@@ -23,6 +23,8 @@ public:
     // already occurs in Data(). A count beyond the text's length copies the text only.
     void Append(std::string_view text, long count = 0);
     std::string_view Data() const { return std::string_view(buffer_.data(), length_); }
+    // Makes room for `bytes` of content at once (the steps Capacity() counts are unchanged).
+    void Reserve(std::size_t bytes) { buffer_.reserve(bytes); }
     // Hands the content over without copying it; the buffer is empty afterwards.
     std::string TakeData();
     void Reset();
