@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -136,6 +138,71 @@ std::size_t ScanToLineEnd(std::string_view text, std::size_t start, Colons& colo
     return text.size();
 }
 
+#if defined(__x86_64__)
+// The same 32 bytes at a time, where the processor has the instructions for it.
+__attribute__((target("avx2"))) std::size_t ScanToLineEndAvx2(
+    std::string_view text, std::size_t start, Colons& colons, ColonFollowers* followers)
+{
+    const char* base = text.data() + start;
+    const std::size_t n = text.size() - start;
+    const std::string_view rest(base, n);
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i bar = _mm256_set1_epi8('|');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        auto colonMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, colon)));
+        auto barMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bar)));
+        auto feedMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lineFeed)));
+        std::size_t end = std::string_view::npos;
+        while (feedMask) {
+            const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(feedMask));
+            if (p > 0 && base[p - 1] == '\r') {
+                end = p - 1;
+                const std::uint32_t keep = p - 1 > i ? (std::uint32_t { 1 } << (p - 1 - i)) - 1 : 0u; // before the CR
+                colonMask &= keep;
+                barMask &= keep;
+                break;
+            }
+            feedMask &= feedMask - 1;
+        }
+        while (colonMask) {
+            OnColon(rest, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
+            colonMask &= colonMask - 1;
+        }
+        while (barMask) {
+            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
+            barMask &= barMask - 1;
+        }
+        if (end != std::string_view::npos)
+            return start + end;
+    }
+    // The last few bytes one at a time.
+    for (; i < n; ++i) {
+        const char c = base[i];
+        if (c == ':')
+            OnColon(rest, i, colons, followers);
+        else if (c == '|')
+            OnBar(i, colons);
+        else if (c == '\n' && i > 0 && base[i - 1] == '\r')
+            return start + i - 1;
+    }
+    return text.size();
+}
+#endif
+
+using LineScan = std::size_t (*)(std::string_view, std::size_t, Colons&, ColonFollowers*);
+
+LineScan ChosenLineScan()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return ScanToLineEndAvx2;
+#endif
+    return ScanToLineEnd;
+}
+
 struct Attributes {
     std::string_view field[7];
     bool complete = false; // at least seven fields
@@ -215,8 +282,9 @@ std::optional<IndexLineFields> ParseIndexLine(std::string_view line, ColonFollow
 bool ParseIndexLineAt(
     std::string_view text, std::size_t start, std::size_t& lineEnd, IndexLineFields& fields, ColonFollowers* followers)
 {
+    static const LineScan scan = ChosenLineScan();
     Colons colons;
-    lineEnd = ScanToLineEnd(text, start, colons, followers);
+    lineEnd = scan(text, start, colons, followers);
     return FieldsInto(std::string_view(text.data() + start, lineEnd - start), colons, fields);
 }
 
