@@ -68,7 +68,7 @@ std::string GetLocalSearchResults(std::string_view baseText, std::string_view la
     for (const std::string_view line : hits)
         bytes += line.size() + kCrLf.size();
     cSpeedString results;
-    results.Reserve(bytes);
+    results.Reserve(bytes, hits.size());
     std::string withCrLf;
     for (const std::string_view line : hits) {
         if (line.size() >= kCrLf.size() && line.substr(line.size() - kCrLf.size()) == kCrLf) {

@@ -56,11 +56,41 @@ void SuffixIndex::Clear()
 {
     pieces_.clear();
     layers_.clear();
+    expectedPieces_ = 0;
 }
 
-void SuffixIndex::Add(std::string_view, std::size_t start, std::size_t end)
+void SuffixIndex::Reserve(std::size_t pieces)
 {
+    expectedPieces_ = pieces;
+    pieces_.reserve(pieces);
+}
+
+SuffixIndex::Layer& SuffixIndex::LayerFor(std::size_t separators) const
+{
+    const auto [at, added] = layers_.try_emplace(separators);
+    if (added && expectedPieces_ > 0) {
+        std::size_t slots = 1024;
+        while (slots < expectedPieces_ * 2)
+            slots *= 2;
+        at->second.table.assign(slots, 0);
+        at->second.entries.reserve(expectedPieces_);
+    }
+    return at->second;
+}
+
+void SuffixIndex::Add(std::string_view, std::size_t start, std::size_t end, const Probe* endsWith)
+{
+    const auto piece = static_cast<std::uint32_t>(pieces_.size());
     pieces_.push_back({ start, end });
+    if (!endsWith || endsWith->separators == 0)
+        return;
+    // The piece ends with the probed text, so its last separators are the text's, and its tail
+    // after the probed count of them is the text's tail: the hash is known.
+    const auto layer = layers_.find(endsWith->separators);
+    if (layer == layers_.end() || layer->second.indexed != piece)
+        return; // that layer indexes the piece when it next catches up
+    Insert(layer->second, Entry { endsWith->tailHash, end - endsWith->tailSize, piece, 0 });
+    ++layer->second.indexed;
 }
 
 std::size_t SuffixIndex::FindSlot(const Layer& layer, std::uint64_t hash)
@@ -118,8 +148,10 @@ void SuffixIndex::CatchUp(std::string_view content, std::size_t separators, Laye
     }
 }
 
-bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view text) const
+bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view text, Probe* probe) const
 {
+    if (probe)
+        *probe = Probe {};
     const std::size_t sep = text.find(separator_);
     if (sep == std::string_view::npos) {
         // Rare: the text has no separator, so it lies inside a piece's last field.
@@ -132,13 +164,15 @@ bool SuffixIndex::IsSuffixOfAPiece(std::string_view content, std::string_view te
         return false;
     }
     const std::size_t separators = CountByte(text, separator_);
-    Layer& layer = layers_[separators];
+    Layer& layer = LayerFor(separators);
     CatchUp(content, separators, layer);
-    if (layer.table.empty())
-        return false;
     const std::string_view head = text.substr(0, sep);
     const std::string_view tail = text.substr(sep + 1);
     const std::uint64_t hash = HashBytes(tail);
+    if (probe)
+        *probe = Probe { separators, hash, tail.size() };
+    if (layer.table.empty())
+        return false;
     for (std::uint32_t at = EntryOf(layer.table[FindSlot(layer, hash)]); at != 0; at = layer.entries[at - 1].next) {
         const Entry& e = layer.entries[at - 1];
         const Piece& p = pieces_[e.piece];

@@ -21,11 +21,21 @@ public:
     {
     }
 
+    // What a look-up worked out about its text, for adding a piece that ends with that text.
+    struct Probe {
+        std::size_t separators = 0; // 0: nothing to reuse
+        std::uint64_t tailHash = 0;
+        std::size_t tailSize = 0;
+    };
+
     // Records the piece [start, end) of `content`; `content` must keep the piece's bytes in
-    // place for as long as the index is used (appending behind them is fine).
-    void Add(std::string_view content, std::size_t start, std::size_t end);
+    // place for as long as the index is used (appending behind them is fine). `endsWith`, when
+    // given, is the probe of a look-up whose text the piece ends with: its work is reused.
+    void Add(std::string_view content, std::size_t start, std::size_t end, const Probe* endsWith = nullptr);
     // `content` is the buffer the pieces were recorded from, as it stands now.
-    bool IsSuffixOfAPiece(std::string_view content, std::string_view text) const;
+    bool IsSuffixOfAPiece(std::string_view content, std::string_view text, Probe* probe = nullptr) const;
+    // Room for about this many pieces, so the tables are not regrown on the way.
+    void Reserve(std::size_t pieces);
     void Clear();
     std::size_t Pieces() const { return pieces_.size(); }
 
@@ -56,7 +66,10 @@ private:
     // The slot holding `hash`'s chain, or the free slot where it would go.
     static std::size_t FindSlot(const Layer& layer, std::uint64_t hash);
 
+    Layer& LayerFor(std::size_t separators) const;
+
     char separator_;
+    std::size_t expectedPieces_ = 0;
     std::vector<Piece> pieces_;
     // Built lazily by look-ups, hence mutable; the index is used from one thread.
     mutable std::map<std::size_t, Layer> layers_;

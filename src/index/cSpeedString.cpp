@@ -24,9 +24,9 @@ bool cSpeedString::KeyOccurs(std::string_view key) const
     return data.find(key) != std::string_view::npos;
 }
 
-bool cSpeedString::KeyIsAStoredTail(std::string_view key) const
+bool cSpeedString::KeyIsAStoredTail(std::string_view key, SuffixIndex::Probe& probe) const
 {
-    return lines_.IsSuffixOfAPiece(Data(), key);
+    return lines_.IsSuffixOfAPiece(Data(), key, &probe);
 }
 
 void cSpeedString::Append(std::string_view text, long count)
@@ -37,7 +37,8 @@ void cSpeedString::Append(std::string_view text, long count)
     // A one-line text's key, ending in the text's CR LF, is one line too; only then is the index
     // asked, so the text is checked once for both.
     const bool oneLine = IsSingleLine(text);
-    if (oneLine && linesOnly_ && key.size() >= 2 ? KeyIsAStoredTail(key) : KeyOccurs(key))
+    SuffixIndex::Probe probe;
+    if (oneLine && linesOnly_ && key.size() >= 2 ? KeyIsAStoredTail(key, probe) : KeyOccurs(key))
         return;
     const std::size_t n = count < 1 ? text.size() : std::min(static_cast<std::size_t>(count), text.size());
     while (length_ + n > capacity_)
@@ -45,7 +46,8 @@ void cSpeedString::Append(std::string_view text, long count)
     buffer_.append(text.data(), n); // the string grows by itself; capacity_ is the step count
     const std::string_view stored(buffer_.data() + length_, n);
     if (linesOnly_ && (n == text.size() ? oneLine : IsSingleLine(stored)))
-        lines_.Add(std::string_view(buffer_.data(), length_ + n), length_, length_ + n);
+        lines_.Add(std::string_view(buffer_.data(), length_ + n), length_, length_ + n,
+            n == text.size() ? &probe : nullptr); // the whole text is stored: it ends with its key
     else
         linesOnly_ = false;
     length_ += n;

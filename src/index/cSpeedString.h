@@ -23,8 +23,13 @@ public:
     // already occurs in Data(). A count beyond the text's length copies the text only.
     void Append(std::string_view text, long count = 0);
     std::string_view Data() const { return std::string_view(buffer_.data(), length_); }
-    // Makes room for `bytes` of content at once (the steps Capacity() counts are unchanged).
-    void Reserve(std::size_t bytes) { buffer_.reserve(bytes); }
+    // Makes room for `bytes` of content in about `lines` lines at once (the steps Capacity()
+    // counts are unchanged).
+    void Reserve(std::size_t bytes, std::size_t lines)
+    {
+        buffer_.reserve(bytes);
+        lines_.Reserve(lines);
+    }
     // Hands the content over without copying it; the buffer is empty afterwards.
     std::string TakeData();
     void Reset();
@@ -34,7 +39,8 @@ public:
 
 private:
     bool KeyOccurs(std::string_view key) const;
-    bool KeyIsAStoredTail(std::string_view oneLineKey) const; // KeyOccurs for a one-line key
+    // KeyOccurs for a one-line key; `probe` keeps what the look-up worked out.
+    bool KeyIsAStoredTail(std::string_view oneLineKey, SuffixIndex::Probe& probe) const;
 
     std::string buffer_;
     std::size_t length_ = 0;
