@@ -94,6 +94,25 @@ TEST(TitleFilterSet, AgreesWithPlainContainmentOnRandomTitles)
     }
 }
 
+TEST(TitleFilterSet, MoreAnchorPairsThanGroupsStillMatchEach)
+{
+    // 300 filters with 300 different leading pairs: past the 254th they share one group.
+    std::string filterText;
+    std::vector<std::string> filters;
+    for (int i = 0; i < 300; ++i) {
+        filters.push_back({ static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26), 'j', 'q' });
+        filterText += filters.back() + "\r\n";
+    }
+    const TitleFilterSet set(filterText);
+    for (const std::string& filter : filters) {
+        std::string upper = filter;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(set.IsTitleFiltered("Some.Title." + upper + ".2024")) << filter;
+        EXPECT_FALSE(set.IsTitleFiltered("Some.Title." + filter.substr(0, 3) + ".2024")) << filter;
+    }
+}
+
 TEST(TitleFilterSet, TitlesEndingAtAnUnreadablePageAreMatchedWithoutReadingPastThem)
 {
     // Each title is placed so that its last byte is the last readable one: a read past the
