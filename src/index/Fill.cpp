@@ -12,6 +12,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -213,7 +214,7 @@ std::vector<std::size_t> StretchStarts(std::string_view text, const FillOptions&
 bool AwaitStretches(std::vector<std::future<FilledPart>>& others, const std::function<bool()>& pump)
 {
     for (std::future<FilledPart>& other : others)
-        while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        while (other.valid() && other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             if (pump && !pump())
                 return false;
     return true;
@@ -233,7 +234,7 @@ std::optional<FilledRows> FillRows(
     // events run here may change the poster list, so it is consulted afterwards.
     std::atomic<bool> givenUp { false };
     const std::function<bool()> notGivenUp = [&givenUp] { return !givenUp.load(std::memory_order_relaxed); };
-    std::vector<std::future<FilledPart>> others;
+    std::vector<std::future<FilledPart>> others(starts.size()); // none for stretch 0
     struct JoinOnExit {
         std::atomic<bool>& givenUp;
         std::vector<std::future<FilledPart>>& others;
@@ -245,17 +246,26 @@ std::optional<FilledRows> FillRows(
                     other.wait();
         }
     } joinOnExit { givenUp, others };
-    for (std::size_t k = 1; k < starts.size(); ++k)
-        others.push_back(std::async(std::launch::async, [&, k] {
-            FilledPart part;
-            FillPart(text, starts[k], stretchEnd(k), options, notGivenUp, part);
-            return part;
-        }));
-    std::vector<FilledPart> parts(1);
-    if (!FillPart(text, 0, stretchEnd(0), options, options.pump, parts[0]) || !AwaitStretches(others, options.pump))
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        try {
+            others[k] = std::async(std::launch::async, [&, k] {
+                FilledPart part;
+                FillPart(text, starts[k], stretchEnd(k), options, notGivenUp, part);
+                return part;
+            });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the stretches left are parsed here
+        }
+    }
+    std::vector<FilledPart> parts(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        if (!others[k].valid() && !FillPart(text, starts[k], stretchEnd(k), options, options.pump, parts[k]))
+            return std::nullopt;
+    if (!AwaitStretches(others, options.pump))
         return std::nullopt;
-    for (std::future<FilledPart>& other : others)
-        parts.push_back(other.get());
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        if (others[k].valid())
+            parts[k] = others[k].get();
 
     FilledRows out;
     out.text = data;
