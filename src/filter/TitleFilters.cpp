@@ -160,8 +160,6 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
         for (unsigned c = 0; c < 256; ++c)
             if (anchor.third < 0 || kFold[c] == static_cast<unsigned>(anchor.third))
                 thirdOk_[group * 256 + c] = 1;
-        if (group < 255)
-            groupStart_[group] = pairStart_[folded];
         scanAnchors.push_back(
             { static_cast<int>(anchor.first), static_cast<int>(anchor.second), anchor.third, anchor.fourth });
     }
@@ -180,16 +178,10 @@ bool TitleFilterSet::AnchorAt(std::string_view title, std::size_t position) cons
 bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-    if (pairGroup_.empty())
-        return false;
-    // The pair's group leads to its filters through a small table; only the shared last group
-    // goes through the large one.
-    const unsigned group = pairGroup_[bytes[position] | (static_cast<unsigned>(bytes[position + 1]) << 8)];
     const std::uint16_t key = FoldedKey(bytes + position);
-    const std::uint32_t first = group != 0 && group < 255 ? groupStart_[group] : pairStart_[key];
-    if (first == 0)
+    if (pairStart_.empty() || pairStart_[key] == 0)
         return false;
-    for (auto entry = byPair_.begin() + (first - 1); entry != byPair_.end() && entry->first == key; ++entry) {
+    for (auto entry = byPair_.begin() + (pairStart_[key] - 1); entry != byPair_.end() && entry->first == key; ++entry) {
         const std::string& filter = filters_[entry->second.filter];
         const std::size_t offset = entry->second.offset;
         if (position < offset || filter.size() > title.size() - (position - offset))

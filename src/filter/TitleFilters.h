@@ -76,7 +76,6 @@ private:
     std::vector<std::string> filters_; // folded filters of 2 characters or more
     std::vector<std::pair<std::uint16_t, Anchored>> byPair_; // folded anchor pair -> filter, sorted
     std::vector<std::uint32_t> pairStart_; // folded pair -> its first entry in byPair_, + 1 (0: none)
-    std::array<std::uint32_t, 256> groupStart_ {}; // the same by group, for groups 1..254
     AnchorScan scan_; // the anchors again, for the vector prefilter
 };
 
