@@ -215,9 +215,9 @@ void BM_ChooseFromMemory(benchmark::State& state, bool filtersOn, std::size_t st
 }
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20, true)->Unit(benchmark::kMillisecond);
-// The same on one thread, to set the side-by-side stretches against.
-BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off_one_thread, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20_one_thread, true, 1)->Unit(benchmark::kMillisecond);
+// The same in two stretches side by side, whatever the machine's default.
+BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_off_two_stretches, false, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChooseFromMemory, filters_20_two_stretches, true, 2)->Unit(benchmark::kMillisecond);
 
 void BM_WcL(benchmark::State& state)
 {

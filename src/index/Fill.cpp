@@ -189,13 +189,19 @@ bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const F
     return true;
 }
 
+// One stretch per processor but one, which is left to the window and everything else: with
+// fewer than four, the window's thread would have to wait its turn, so one stretch does.
+std::size_t DefaultStretches()
+{
+    const std::size_t processors = std::thread::hardware_concurrency();
+    return processors >= 4 ? std::min<std::size_t>(processors - 1, 8) : 1;
+}
+
 // Where the stretches parsed side by side begin: just after a CR LF near each equal share of
 // the text.
 std::vector<std::size_t> StretchStarts(std::string_view text, const FillOptions& options)
 {
-    const std::size_t wanted = options.stretches > 0
-        ? options.stretches
-        : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t wanted = options.stretches > 0 ? options.stretches : DefaultStretches();
     const std::size_t stretches
         = std::clamp<std::size_t>(text.size() / std::max<std::size_t>(options.leastStretch, 1), 1, wanted);
     std::vector<std::size_t> starts { 0 };

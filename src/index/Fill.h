@@ -21,10 +21,10 @@ struct FillOptions {
     // when a newer load has taken over, and the fill then stops and gives nothing.
     std::size_t pumpEvery = 1024;
     std::function<bool()> pump;
-    // A large text is cut at line breaks into stretches parsed side by side, one per processor
-    // (`stretches`, when not 0), none shorter than `leastStretch` bytes. The rows come out as
-    // from one pass. `pump` runs on the calling thread only; the options' hooks are called
-    // from every stretch's thread.
+    // A large text is cut at line breaks into stretches parsed side by side: one per processor
+    // but one on machines with four or more (or `stretches`, when not 0), none shorter than
+    // `leastStretch` bytes. The rows come out as from one pass. `pump` runs on the calling
+    // thread only; the options' hooks are called from every stretch's thread.
     std::size_t stretches = 0;
     std::size_t leastStretch = 8u << 20;
 };
