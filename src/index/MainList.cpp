@@ -57,6 +57,19 @@ public:
         return (*this)();
     }
 
+    // Calls `work(begin, end)` over [0, n) a slice at a time, letting events run in between;
+    // false (and the rest undone) once the sort has been superseded.
+    template <typename Work> bool InSlices(std::size_t n, Work&& work)
+    {
+        for (std::size_t begin = 0; begin < n; begin += kSlice) {
+            const std::size_t end = std::min(n, begin + kSlice);
+            work(begin, end);
+            if (!After(end - begin))
+                return false;
+        }
+        return true;
+    }
+
 private:
     // Rows a slice may touch: a few milliseconds even where every row is a cache miss.
     static constexpr std::size_t kSlice = 1 << 13;
@@ -86,12 +99,14 @@ template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bo
     std::vector<std::array<std::uint32_t, 256>> counts(kBytes);
     for (auto& count : counts)
         count.fill(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Key key = items[i].key ^ flip;
-        for (std::size_t b = 0; b < kBytes; ++b)
-            ++counts[b][KeyByte(key, b)];
-    }
-    if (!breathe.After(n))
+    const bool counted = breathe.InSlices(n, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Key key = items[i].key ^ flip;
+            for (std::size_t b = 0; b < kBytes; ++b)
+                ++counts[b][KeyByte(key, b)];
+        }
+    });
+    if (!counted)
         return false;
     std::vector<Keyed<Key>> other(n);
     Keyed<Key>* from = items;
@@ -100,16 +115,18 @@ template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bo
         auto& count = counts[b];
         if (count[KeyByte(from[0].key ^ flip, b)] == n)
             continue; // every key has this byte
-        if (!breathe.After(n))
-            return false;
         std::uint32_t sum = 0;
         for (auto& c : count) {
             const std::uint32_t here = c;
             c = sum;
             sum += here;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            to[count[KeyByte(from[i].key ^ flip, b)]++] = from[i];
+        const bool moved = breathe.InSlices(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                to[count[KeyByte(from[i].key ^ flip, b)]++] = from[i];
+        });
+        if (!moved)
+            return false;
         std::swap(from, to);
     }
     if (from != items)
@@ -195,13 +212,17 @@ std::string_view MainList::Line(std::size_t row) const
 
 std::string_view MainList::Title(std::size_t row) const
 {
-    const std::uint32_t index = order_.at(row);
+    return RecordTitle(order_.at(row));
+}
+
+std::string_view MainList::RecordTitle(std::uint32_t record) const
+{
     if (!editedTitles_.empty()) {
-        const auto edited = editedTitles_.find(index);
+        const auto edited = editedTitles_.find(record);
         if (edited != editedTitles_.end())
             return edited->second;
     }
-    const IndexRecord& r = rows_.records[index];
+    const IndexRecord& r = rows_.records[record];
     return rows_.text.view().substr(r.lineStart + r.titleOffset, r.titleLength);
 }
 
@@ -272,17 +293,23 @@ std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& brea
             sorted[i] = order_[items[i].pos];
         return sorted;
     };
+    // Keys are worked out record by record, in the order of the text (the rows may be in any
+    // order, and reading the records and the text in it would miss the caches at every row), and
+    // each is written to its row's place.
+    BigVector<std::uint32_t> rowOf(n); // record -> row
+    for (std::size_t i = 0; i < n; ++i)
+        rowOf[order_[i]] = static_cast<std::uint32_t>(i);
     switch (sortColumn_) {
     case FilesColumn::Size: {
         // The size text compared as text, from a key of its first 16 bytes.
         std::vector<Keyed<unsigned __int128>> items(n);
         char text[64];
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t record = 0; record < n; ++record) {
             if (!breathe.After(1))
                 return std::nullopt;
-            const std::size_t length = SizeTextInto(rows_.records[order_[i]].size, decimalSeparator_, text);
-            items[i]
-                = { PackLower<unsigned __int128>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
+            const std::size_t length = SizeTextInto(rows_.records[record].size, decimalSeparator_, text);
+            const std::uint32_t row = rowOf[record];
+            items[row] = { PackLower<unsigned __int128>(std::string_view(text, length), 0), row };
         }
         if (!RadixSortKeyed(items, ascending_, breathe)) // items are in row order, so equal keys keep it
             return std::nullopt;
@@ -291,13 +318,14 @@ std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& brea
     case FilesColumn::Age: {
         std::vector<Keyed<std::uint64_t>> items(n);
         char text[48];
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t record = 0; record < n; ++record) {
             if (!breathe.After(1))
                 return std::nullopt;
-            const IndexRecord& r = rows_.records[order_[i]];
+            const IndexRecord& r = rows_.records[record];
             const std::size_t length = AgeTextInto(
                 r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, serverSeconds_, text);
-            items[i] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), static_cast<std::uint32_t>(i) };
+            const std::uint32_t row = rowOf[record];
+            items[row] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), row };
         }
         if (!RadixSortKeyed(items, ascending_, breathe))
             return std::nullopt;
@@ -317,14 +345,15 @@ std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& brea
     std::vector<Keyed<std::uint64_t>> items(n);
     std::vector<std::uint64_t> prefix(n * kCopied);
     std::vector<std::uint32_t> lengths(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t record = 0; record < n; ++record) {
         if (!breathe.After(1))
             return std::nullopt;
-        const std::string_view title = Title(i);
-        items[i] = { LowerChunk(title, 0), static_cast<std::uint32_t>(i) };
+        const std::string_view title = RecordTitle(static_cast<std::uint32_t>(record));
+        const std::uint32_t row = rowOf[record];
+        items[row] = { LowerChunk(title, 0), row };
         for (std::size_t c = 0; c < kCopied; ++c)
-            prefix[i * kCopied + c] = LowerChunk(title, (c + 1) * 8);
-        lengths[i] = static_cast<std::uint32_t>(std::min<std::size_t>(title.size(), UINT32_MAX));
+            prefix[row * kCopied + c] = LowerChunk(title, (c + 1) * 8);
+        lengths[row] = static_cast<std::uint32_t>(std::min<std::size_t>(title.size(), UINT32_MAX));
     }
     if (!RadixSortKeyed(items, ascending_, breathe))
         return std::nullopt;

@@ -95,6 +95,7 @@ public:
 
 private:
     template <typename F> void Change(F&& change);
+    std::string_view RecordTitle(std::uint32_t record) const; // edited or as received
     // The rows' new order, or nothing when superseded.
     std::optional<BigVector<std::uint32_t>> SortedOrder(class SortBreather& breathe) const;
 
