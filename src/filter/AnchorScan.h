@@ -31,16 +31,13 @@ public:
     // True when the processor runs the vector scan; otherwise the caller scans by itself.
     static bool Available();
 
-    // Calls `confirm(context, p)` for the passing positions p of `text` with p + 1 < n, in
-    // order, until it returns true; returns whether one did. Reads no byte outside the text.
-    using Confirm = bool (*)(const void* context, std::size_t position);
-
-    // The half-byte tables twice over, as the 32-byte vector scan loads them.
+    // The half-byte tables twice over, as the 32-byte vector scan loads them. The scan itself
+    // is AnyAvx2 in AnchorScanAvx2.h, so that each caller's confirmation is compiled into it.
     struct WideTables {
         alignas(32) std::uint8_t low[kBytes][32] = {};
         alignas(32) std::uint8_t high[kBytes][32] = {};
     };
-    bool Any(const unsigned char* text, std::size_t n, Confirm confirm, const void* context) const;
+    const WideTables& Tables() const { return wide_; }
 
 private:
     void Add(int bucket, const Anchor& bytes);

@@ -1,6 +1,7 @@
 #include "filter/TitleFilters.h"
 
 #include "app/FileStore.h"
+#include "filter/AnchorScanAvx2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -210,17 +211,11 @@ bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
                 return true;
     if (pairGroup_.empty() || n < 2)
         return false;
-    if (AnchorScan::Available()) {
-        struct Context {
-            const TitleFilterSet* set;
-            std::string_view title;
-        } const context { this, title };
-        auto confirm = [](const void* at, std::size_t position) {
-            const auto* c = static_cast<const Context*>(at);
-            return c->set->AnchorAt(c->title, position) && c->set->VerifyAt(c->title, position);
-        };
-        return scan_.Any(bytes, n, confirm, &context);
-    }
+#if defined(__x86_64__)
+    if (AnchorScan::Available())
+        return anchor_scan::AnyAvx2(scan_.Tables(), bytes, n,
+            [this, title](std::size_t position) { return AnchorAt(title, position) && VerifyAt(title, position); });
+#endif
 
     // One pass: position i passes when its pair is an anchor pair and the byte after it may
     // follow that pair; four positions per step, a closer look only when one of them passes.
