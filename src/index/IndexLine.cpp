@@ -54,6 +54,35 @@ inline void OnBar(std::size_t p, Colons& colons)
     ++colons.bars;
 }
 
+// The marks of one block of a line (`rest` from offset `i`), given as bit masks of the
+// block's ":", "|" and LF bytes. Returns where the line ends (its CR) when the block holds the
+// end, npos otherwise; marks after the end are left alone.
+inline std::size_t TakeBlockMarks(std::string_view rest, std::size_t i, std::uint32_t colonMask, std::uint32_t barMask,
+    std::uint32_t feedMask, Colons& colons, ColonFollowers* followers)
+{
+    std::size_t end = std::string_view::npos;
+    while (feedMask) {
+        const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(feedMask));
+        if (p > 0 && rest[p - 1] == '\r') {
+            end = p - 1;
+            const std::uint32_t keep = p - 1 > i ? (std::uint32_t { 1 } << (p - 1 - i)) - 1 : 0u; // before the CR
+            colonMask &= keep;
+            barMask &= keep;
+            break;
+        }
+        feedMask &= feedMask - 1;
+    }
+    while (colonMask) {
+        OnColon(rest, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
+        colonMask &= colonMask - 1;
+    }
+    while (barMask) {
+        OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
+        barMask &= barMask - 1;
+    }
+    return end;
+}
+
 void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers)
 {
     const char* base = line.data();
@@ -65,16 +94,8 @@ void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers
     const __m128i bar = _mm_set1_epi8('|');
     for (; i + 16 <= n; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
-        unsigned barMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
-        while (colonMask) {
-            OnColon(line, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
-            colonMask &= colonMask - 1;
-        }
-        while (barMask) {
-            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
-            barMask &= barMask - 1;
-        }
+        TakeBlockMarks(line, i, static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon))),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar))), 0, colons, followers);
     }
 #endif
     for (; i < n; ++i) {
@@ -85,57 +106,42 @@ void ScanColons(std::string_view line, Colons& colons, ColonFollowers* followers
     }
 }
 
+// The same for the bytes of `rest` from `i` on, one at a time; the line's end, or rest's size.
+inline std::size_t TakeByteMarks(std::string_view rest, std::size_t i, Colons& colons, ColonFollowers* followers)
+{
+    for (; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == ':')
+            OnColon(rest, i, colons, followers);
+        else if (c == '|')
+            OnBar(i, colons);
+        else if (c == '\n' && i > 0 && rest[i - 1] == '\r')
+            return i - 1;
+    }
+    return rest.size();
+}
+
 // Scans `text` from `start` to the next CR LF (a lone LF belongs to the line), collecting the
 // line's marks on the way; returns the line's end (the CR, or the text's end).
 std::size_t ScanToLineEnd(std::string_view text, std::size_t start, Colons& colons, ColonFollowers* followers)
 {
-    const char* base = text.data() + start;
-    const std::size_t n = text.size() - start;
-    const std::string_view rest(base, n);
+    const std::string_view rest = text.substr(start);
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi8(':');
     const __m128i bar = _mm_set1_epi8('|');
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
-        unsigned barMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
-        unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
-        std::size_t end = std::string_view::npos;
-        while (feedMask) {
-            const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(feedMask));
-            if (p > 0 && base[p - 1] == '\r') {
-                end = p - 1;
-                const unsigned keep = p - 1 > i ? (1u << (p - 1 - i)) - 1 : 0u; // marks before the CR
-                colonMask &= keep;
-                barMask &= keep;
-                break;
-            }
-            feedMask &= feedMask - 1;
-        }
-        while (colonMask) {
-            OnColon(rest, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
-            colonMask &= colonMask - 1;
-        }
-        while (barMask) {
-            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
-            barMask &= barMask - 1;
-        }
+    for (; i + 16 <= rest.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + i));
+        const std::size_t end
+            = TakeBlockMarks(rest, i, static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon))),
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar))),
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed))), colons, followers);
         if (end != std::string_view::npos)
             return start + end;
     }
 #endif
-    for (; i < n; ++i) {
-        const char c = base[i];
-        if (c == ':')
-            OnColon(rest, i, colons, followers);
-        else if (c == '|')
-            OnBar(i, colons);
-        else if (c == '\n' && i > 0 && base[i - 1] == '\r')
-            return start + i - 1;
-    }
-    return text.size();
+    return start + TakeByteMarks(rest, i, colons, followers);
 }
 
 #if defined(__x86_64__)
@@ -143,52 +149,21 @@ std::size_t ScanToLineEnd(std::string_view text, std::size_t start, Colons& colo
 __attribute__((target("avx2"))) std::size_t ScanToLineEndAvx2(
     std::string_view text, std::size_t start, Colons& colons, ColonFollowers* followers)
 {
-    const char* base = text.data() + start;
-    const std::size_t n = text.size() - start;
-    const std::string_view rest(base, n);
+    const std::string_view rest = text.substr(start);
     const __m256i colon = _mm256_set1_epi8(':');
     const __m256i bar = _mm256_set1_epi8('|');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
-        auto colonMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, colon)));
-        auto barMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bar)));
-        auto feedMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lineFeed)));
-        std::size_t end = std::string_view::npos;
-        while (feedMask) {
-            const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(feedMask));
-            if (p > 0 && base[p - 1] == '\r') {
-                end = p - 1;
-                const std::uint32_t keep = p - 1 > i ? (std::uint32_t { 1 } << (p - 1 - i)) - 1 : 0u; // before the CR
-                colonMask &= keep;
-                barMask &= keep;
-                break;
-            }
-            feedMask &= feedMask - 1;
-        }
-        while (colonMask) {
-            OnColon(rest, i + static_cast<std::size_t>(__builtin_ctz(colonMask)), colons, followers);
-            colonMask &= colonMask - 1;
-        }
-        while (barMask) {
-            OnBar(i + static_cast<std::size_t>(__builtin_ctz(barMask)), colons);
-            barMask &= barMask - 1;
-        }
+    for (; i + 32 <= rest.size(); i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rest.data() + i));
+        const std::size_t end = TakeBlockMarks(rest, i,
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, colon))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bar))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lineFeed))), colons, followers);
         if (end != std::string_view::npos)
             return start + end;
     }
-    // The last few bytes one at a time.
-    for (; i < n; ++i) {
-        const char c = base[i];
-        if (c == ':')
-            OnColon(rest, i, colons, followers);
-        else if (c == '|')
-            OnBar(i, colons);
-        else if (c == '\n' && i > 0 && base[i - 1] == '\r')
-            return start + i - 1;
-    }
-    return text.size();
+    return start + TakeByteMarks(rest, i, colons, followers);
 }
 #endif
 
