@@ -340,7 +340,9 @@ std::string MainFilterActions::ApplyWordFilter()
 
 // ---- the poster filter -----------------------------------------------------------------------
 
-void MainFilterActions::RunPosterFilter()
+// What the poster filter and a search do before they refill the list: no pending filter run,
+// no letters or marked words, the busy pointer, and the dummy list in front.
+void MainFilterActions::CoverListForRefill()
 {
     w_.tmrPosterFilter->SetEnabled(false);
     ResetLetters();
@@ -348,6 +350,11 @@ void MainFilterActions::RunPosterFilter()
     HideSelectionWithoutFocus(true);
     SetBusy(true);
     w_.lvFilesDummy->raise();
+}
+
+void MainFilterActions::RunPosterFilter()
+{
+    CoverListForRefill();
     w_.lvFiles->hide();
     w_.Status().Sorting();
 
@@ -425,12 +432,7 @@ SearchOption MainFilterActions::SelectedOption() const
 
 void MainFilterActions::PrepareForSearch()
 {
-    w_.tmrPosterFilter->SetEnabled(false);
-    ResetLetters();
-    ClearWordBar();
-    HideSelectionWithoutFocus(true);
-    SetBusy(true);
-    w_.lvFilesDummy->raise();
+    CoverListForRefill();
     w_.lvFilesDummy->repaint();
 }
 

@@ -72,6 +72,7 @@ private:
     void HideSelectionWithoutFocus(bool hide);
     void SearchKeyReleased(int key);
     void SetBusy(bool busy);
+    void CoverListForRefill();
 
     frmMain& w_;
     WordBar bar_;
