@@ -1,7 +1,7 @@
 // Local search and title filters against ripgrep on the same synthetic index, side by side:
 //   local search: a base file of 1,000,000 index lines plus 100,000 update lines, vs `rg -ic TERM`
 //   title filters: 20 filters over 1,000,000 titles, vs `rg -icFf FILTERS` on a file of the titles
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "filter/LocalSearch.h"
 #include "filter/TitleFilters.h"
 #include "index/clsCats.h"

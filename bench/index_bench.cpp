@@ -1,7 +1,7 @@
 // The main list at a million rows: choosing a category from an update text in memory, sorting by
 // each column, and a letter view over a large base file, each next to a command-line or
 // standard-library peer on the same data.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "filter/TitleFilters.h"
 #include "index/BaseIndex.h"
 #include "index/CategoryLoader.h"

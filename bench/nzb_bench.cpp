@@ -1,7 +1,7 @@
 // Assembling one NZB document from the 25 documents of a full Download (13.5 MB, about 138,000
 // segments in all), after the fetches, against a memcpy of the same bytes.
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
 #include "nzb/NzbDocument.h"
 #include "nzb/RandomSequence.h"
 

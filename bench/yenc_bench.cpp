@@ -1,7 +1,7 @@
 // yEnc decoding against a plain memcpy of the same encoded body, and our CRC-32 against zlib's,
 // side by side in one run. Bodies are random bytes encoded as a server sends them (line length
 // 128, dot-stuffed), 100 MB and one 768 KB article.
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 #include "peek/YencDecoder.h"
 #include "peek/YencEncoder.h"
 #include "peek/YencKernel.h"

@@ -1,6 +1,6 @@
 #include "app/ServerClock.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The service's clock as the program keeps it: the text the service sent, read as a date-time
 // when it is needed and written back in the same form after each second.
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/SessionFiles.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 
 #include <system_error>
 

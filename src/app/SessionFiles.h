@@ -1,7 +1,7 @@
 #pragma once
 // The category snapshot (Tmp/LastIndex): it carries the category totals over to the next run.
 // Read at start-up (and then deleted), written at shutdown.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 
 #include <string>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "app/StartUp.h"
 
-#include "app/Config.h"
-#include "app/IniFiles.h"
-#include "app/Log.h"
+#include "base/Config.h"
+#include "base/IniFiles.h"
+#include "base/Log.h"
 #include "service/Service.h"
 #include "service/iNetComms.h"
 

@@ -2,10 +2,10 @@
 // The main window's load and close, step by step in their fixed order. The window supplies the
 // steps that touch its controls (MainWindowSteps); the rest runs here: the argument test, the
 // folders and settings, the service checks, the activity reports and the server time.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "app/ProgramShell.h"
-#include "app/ProgramState.h"
-#include "app/Runtime.h"
+#include "base/ProgramState.h"
+#include "base/Runtime.h"
 
 #include <cstddef>
 #include <cstdint>

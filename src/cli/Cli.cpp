@@ -1,6 +1,6 @@
 #include "cli/Cli.h"
 
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // Commands that work on local files: RAR listing, article decoding, zip extraction.
 #include "cli/Cli.h"
 
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
 #include "peek/CTKUnrar.h"
 #include "peek/cDecoder.h"
 #include "service/cUnzip.h"

@@ -1,7 +1,7 @@
 // The size and age texts of the main list.
 #include "cli/Cli.h"
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
 #include "app/ServerClock.h"
 #include "index/Formats.h"
 

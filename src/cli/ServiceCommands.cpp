@@ -2,7 +2,7 @@
 // NFO files. Each runs the same steps as the window.
 #include "cli/Session.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 #include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
 #include "filter/SearchFlow.h"

@@ -1,9 +1,10 @@
 #include "cli/Session.h"
 
-#include "app/Config.h"
-#include "app/IniFiles.h"
 #include "app/ServerClock.h"
+#include "base/Config.h"
+#include "base/IniFiles.h"
 #include "filter/TitleFilters.h"
+#include "service/CurlEngine.h"
 
 #include <strings.h>
 
@@ -14,19 +15,22 @@ namespace quillon::cli {
 // The window's side of a load: nothing to draw, progress to standard error when asked.
 class Session::View final : public IndexView {
 public:
-    explicit View(Invocation& call) : call_(call) {}
-    void BeginCategoryLoad() override {}
-    void BeginLetterLoad(int) override {}
+    explicit View(Invocation& call)
+        : call_(call)
+    {
+    }
+    void BeginCategoryLoad() override { }
+    void BeginLetterLoad(int) override { }
     void ShowStatus(IndexStatus status, char) override
     {
         if (call_.progress && status == IndexStatus::BaseRefresh)
             call_.err << "refreshing the base index\n";
     }
-    void HideFiles() override {}
-    void FillApplied() override {}
-    void EnableLetters(const LetterSet&) override {}
-    void EndLoad() override {}
-    void SelectGroupOption() override {}
+    void HideFiles() override { }
+    void FillApplied() override { }
+    void EnableLetters(const LetterSet&) override { }
+    void EndLoad() override { }
+    void SelectGroupOption() override { }
 
 private:
     Invocation& call_;
@@ -61,19 +65,20 @@ Runtime CliRuntime(Invocation& call)
 } // namespace
 
 Session::Session(Invocation& invocation)
-    : call(invocation),
-      store(invocation.folder),
-      runtime(CliRuntime(invocation)),
-      context{runtime, ConfiguredServiceHost(store.ControlIni()), ConfiguredInstallationKey(store.ControlIni()), store},
-      view_(std::make_unique<View>(invocation)),
-      index_(std::make_unique<ServiceIndex>(context))
+    : call(invocation)
+    , store(invocation.folder)
+    , runtime(CliRuntime(invocation))
+    , context { runtime, ConfiguredServiceHost(store.ControlIni()), ConfiguredInstallationKey(store.ControlIni()),
+        store }
+    , view_(std::make_unique<View>(invocation))
+    , index_(std::make_unique<ServiceIndex>(context))
 {
     store.CreateFolders();
     state.ServiceHost = context.host;
     state.InstallationKey = context.installationKey;
     state.ControlIniPath = store.ControlIni().string();
     loader_ = std::make_unique<CategoryLoader>(
-        IndexParts{runtime, *index_, store, state, categories, files, posters, *view_});
+        IndexParts { runtime, *index_, store, state, categories, files, posters, *view_ });
     loader_->fillPumpEvery = 1 << 20;
     loader_->letterPumpEvery = 1 << 20;
     loader_->serverSeconds = [this] {

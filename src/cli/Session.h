@@ -3,9 +3,9 @@
 // context, the category list and a main list filled the way the window fills it.
 #include "cli/Cli.h"
 
-#include "app/LocalStore.h"
-#include "app/ProgramState.h"
-#include "app/Runtime.h"
+#include "base/LocalStore.h"
+#include "base/ProgramState.h"
+#include "base/Runtime.h"
 #include "index/CategoryList.h"
 #include "index/CategoryLoader.h"
 #include "index/IndexService.h"

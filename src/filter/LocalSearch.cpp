@@ -1,6 +1,6 @@
 #include "filter/LocalSearch.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 #include "filter/CaselessFinder.h"
 #include "index/MappedFile.h"
 #include "index/cSpeedString.h"

@@ -2,7 +2,7 @@
 // The "Group" search: the lines of the selected category's index files whose head (the text up
 // to and including the colon of the first ":|") contains the search text, ignoring letter case.
 // The search text is one plain substring, blanks and all: no words, wildcards or patterns.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "index/clsCats.h"
 
 #include <functional>

@@ -101,15 +101,6 @@ PatternCache& Cache()
     return cache;
 }
 
-bool IsAsciiLower(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 std::string RegexLastMatch(std::string_view pattern, std::string_view text, bool ignoreCase)
@@ -172,23 +163,6 @@ std::string DigitRunsToPattern(std::string_view word)
     }
     flushRun();
     return pattern;
-}
-
-std::string TitleCase(std::string_view text)
-{
-    std::string result(text);
-    bool afterNonLetter = true;
-    for (char& c : result) {
-        c = AsciiLower(c);
-        if (IsAsciiLower(c)) {
-            if (afterNonLetter)
-                c = static_cast<char>(c - 'a' + 'A');
-            afterNonLetter = false;
-        } else {
-            afterNonLetter = true;
-        }
-    }
-    return result;
 }
 
 } // namespace quillon

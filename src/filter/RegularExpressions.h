@@ -18,8 +18,4 @@ std::string RegexLastMatch(std::string_view pattern, std::string_view text, bool
 // is escaped, so a "." still matches any character). "S01E02" gives "S\d{2}E\d{2}".
 std::string DigitRunsToPattern(std::string_view word);
 
-// Lower-cases the text, then upper-cases every letter a-z that starts the text or follows a
-// character outside a-z. "the 2nd PART" gives "The 2Nd Part".
-std::string TitleCase(std::string_view text);
-
 } // namespace quillon

@@ -2,7 +2,7 @@
 // Running a search from the main window's search box: the order of the steps, the activity
 // reports and the status texts. The window supplies what it shows and does through SearchWindow;
 // the results come from the local search or the service.
-#include "app/ProgramState.h"
+#include "base/ProgramState.h"
 
 #include <cstddef>
 #include <functional>

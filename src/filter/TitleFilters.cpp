@@ -1,6 +1,6 @@
 #include "filter/TitleFilters.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 #include "filter/AnchorScanAvx2.h"
 
 #include <algorithm>

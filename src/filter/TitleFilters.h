@@ -1,8 +1,8 @@
 #pragma once
 // Title filters: the user's list of unwanted title texts, kept in tFilters.txt (one filter per
 // line, every line ended by CR LF), and the test that hides a title containing any of them.
-#include "app/LocalStore.h"
-#include "app/ProgramState.h"
+#include "base/LocalStore.h"
+#include "base/ProgramState.h"
 #include "filter/AnchorScan.h"
 
 #include <array>

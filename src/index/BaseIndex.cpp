@@ -2,7 +2,7 @@
 
 #include "index/MappedFile.h"
 #include "index/SuffixIndex.h"
-#include "index/Text.h"
+#include "base/Text.h"
 #include "index/cSpeedString.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "index/CategoryList.h"
 
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
+#include "base/Numbers.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "index/CategoryLoader.h"
 
-#include "app/FileStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/Numbers.h"
 #include "index/BaseIndex.h"
 #include "index/MappedFile.h"
 

@@ -6,9 +6,9 @@
 // letter). Every load therefore carries a number; at each pending-event point a load whose number
 // is no longer the latest stops at once and leaves nothing of its own behind: no LatestData, no
 // rows, no status text, no poster names. The newer load owns the window from its first step.
-#include "app/LocalStore.h"
-#include "app/ProgramState.h"
-#include "app/Runtime.h"
+#include "base/LocalStore.h"
+#include "base/ProgramState.h"
+#include "base/Runtime.h"
 #include "index/CategoryList.h"
 #include "index/Fill.h"
 #include "index/IndexService.h"

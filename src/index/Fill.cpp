@@ -1,6 +1,5 @@
 #include "index/Fill.h"
 
-#include "filter/RegularExpressions.h"
 #include "index/Formats.h"
 
 #include <algorithm>
@@ -291,10 +290,10 @@ std::optional<FilledRows> FillRows(
         if (part.digitColon != std::string_view::npos)
             digitColon = part.digitColon;
     }
-    // "#" is offered when ":[0-9]" matches the data, through the shared pattern helper; the scan
-    // above has already found where.
-    out.dataLetters[0]
-        = digitColon != std::string_view::npos && !RegexLastMatch(":[0-9]", text.substr(digitColon, 2), false).empty();
+    // "#" is offered when the data holds ":" followed by a digit; the scan above has already
+    // found where.
+    out.dataLetters[0] = digitColon != std::string_view::npos && digitColon + 1 < text.size()
+        && text[digitColon] == ':' && text[digitColon + 1] >= '0' && text[digitColon + 1] <= '9';
     return out;
 }
 

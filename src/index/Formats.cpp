@@ -1,6 +1,6 @@
 #include "index/Formats.h"
 
-#include "app/Numbers.h"
+#include "base/Numbers.h"
 
 #include <bit>
 #include <cmath>

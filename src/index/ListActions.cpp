@@ -1,7 +1,6 @@
 #include "index/ListActions.h"
 
-#include "filter/RegularExpressions.h"
-#include "index/Text.h"
+#include "base/Text.h"
 
 namespace quillon {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What lvFiles' double click and in-place title edit do with a row's record.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 #include "index/MainList.h"
 #include "index/clsCats.h"
 #include "service/AdminQueue.h"

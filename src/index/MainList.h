@@ -4,7 +4,7 @@
 // asked for. Sorting works on keys built once per sort from values parsed once per fill.
 #include "index/BigVector.h"
 #include "index/IndexLine.h"
-#include "index/Text.h"
+#include "base/Text.h"
 
 #include <array>
 #include <cstdint>

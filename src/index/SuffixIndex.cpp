@@ -1,6 +1,6 @@
 #include "index/SuffixIndex.h"
 
-#include "index/Text.h"
+#include "base/Text.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One category of the service and the rules that turn the service's name into the names the
 // program shows and uses for its files.
-#include "index/Text.h"
+#include "base/Text.h"
 
 #include <string>
 #include <string_view>

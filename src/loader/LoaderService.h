@@ -1,6 +1,6 @@
 #pragma once
 // The loader's own service requests.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 
 #include <filesystem>
 #include <string>

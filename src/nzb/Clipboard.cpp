@@ -1,8 +1,8 @@
 #include "nzb/Clipboard.h"
 
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
+#include "base/Numbers.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "nzb/Download.h"
 
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
+#include "base/Numbers.h"
 #include "nzb/NzbDocument.h"
 
 #include <filesystem>

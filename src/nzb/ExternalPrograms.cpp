@@ -1,7 +1,7 @@
 #include "nzb/ExternalPrograms.h"
 
-#include "app/IniFiles.h"
-#include "app/LocalStore.h"
+#include "base/IniFiles.h"
+#include "base/LocalStore.h"
 
 namespace quillon {
 

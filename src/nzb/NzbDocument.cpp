@@ -1,7 +1,7 @@
 #include "nzb/NzbDocument.h"
 
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
 #include "nzb/FastFind.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "peek/CTKUnrar.h"
 
-#include "app/FileStore.h"
-#include "app/Log.h"
+#include "base/FileStore.h"
+#include "base/Log.h"
 #include "peek/RarHeaders.h"
 #include "peek/RarUnpack.h"
 

@@ -1,6 +1,6 @@
 #include "peek/RarHeaders.h"
 
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "peek/RarUnpack.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 #include "peek/CTKUnrar.h"
 
 #include <archive.h>

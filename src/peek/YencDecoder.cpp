@@ -1,6 +1,6 @@
 #include "peek/YencDecoder.h"
 
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 #include "peek/YencKernel.h"
 
 namespace quillon {

@@ -1,6 +1,6 @@
 #include "peek/YencEncoder.h"
 
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "peek/cDecoder.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "filter/RegularExpressions.h"
 #include "peek/CTKUnrar.h"
 #include "peek/YencDecoder.h"

@@ -1,6 +1,7 @@
-#include "service/HttpEngine.h"
+#include "service/CurlEngine.h"
 
-#include "app/Log.h"
+#include "base/Clock.h"
+#include "base/Log.h"
 
 #include <curl/curl.h>
 
@@ -19,7 +20,10 @@ void InitCurlOnce()
 class CurlTransfer final : public HttpTransfer {
 public:
     CurlTransfer(const HttpRequest& request, BytesReceived onBytes, std::size_t maxPiece)
-        : onBytes_(std::move(onBytes)), maxPiece_(maxPiece), multi_(curl_multi_init()), easy_(curl_easy_init())
+        : onBytes_(std::move(onBytes))
+        , maxPiece_(maxPiece)
+        , multi_(curl_multi_init())
+        , easy_(curl_easy_init())
     {
         if (!multi_ || !easy_) {
             Fail("cannot create an HTTP handle");
@@ -144,8 +148,8 @@ private:
 
 class CurlEngine final : public HttpEngine {
 public:
-    std::unique_ptr<HttpTransfer> Start(const HttpRequest& request, BytesReceived onBytes,
-                                        std::size_t maxPiece) override
+    std::unique_ptr<HttpTransfer> Start(
+        const HttpRequest& request, BytesReceived onBytes, std::size_t maxPiece) override
     {
         InitCurlOnce();
         return std::make_unique<CurlTransfer>(request, std::move(onBytes), maxPiece);
@@ -158,6 +162,14 @@ HttpEngine& DefaultHttpEngine()
 {
     static CurlEngine engine;
     return engine;
+}
+
+Runtime DefaultRuntime()
+{
+    Runtime runtime;
+    runtime.clock = &DefaultClock();
+    runtime.http = &DefaultHttpEngine();
+    return runtime;
 }
 
 } // namespace quillon

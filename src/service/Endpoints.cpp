@@ -1,6 +1,6 @@
 #include "service/Endpoints.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "service/UrlBuilder.h"
 #include "service/clsXml.h"
 #include "service/iNetComms.h"

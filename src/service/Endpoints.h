@@ -2,7 +2,7 @@
 // Every request the two programs send to the service, defined once: path, query keys in order,
 // where the token goes, method, engine and time limit. Operations build their URLs and send their
 // requests through this table and nothing else spells a service path.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 
 #include <array>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 
 #include <algorithm>
 #include <array>

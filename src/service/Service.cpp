@@ -1,7 +1,7 @@
 #include "service/Service.h"
 
-#include "app/FileStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/Numbers.h"
 #include "service/Endpoints.h"
 #include "service/cUnzip.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Quillon's requests to the index service, one function per request. Each is built on the
 // endpoint catalogue (service/Endpoints.h) and fails softly: "" or false, local files untouched.
-#include "app/LocalStore.h"
-#include "app/Runtime.h"
+#include "base/LocalStore.h"
+#include "base/Runtime.h"
 
 #include <string>
 #include <string_view>

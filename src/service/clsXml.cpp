@@ -1,16 +1,19 @@
 #include "service/clsXml.h"
 
-#include "app/Clock.h"
-#include "app/Log.h"
-#include "service/HttpEngine.h"
+#include "base/Clock.h"
+#include "base/HttpEngine.h"
+#include "base/Log.h"
+#include "service/CurlEngine.h"
 
 namespace quillon {
 namespace {
 
 std::string_view TrimBlanks(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -29,7 +32,10 @@ HttpRequest ToHttp(const PolledRequest& polled)
 
 } // namespace
 
-clsXml::clsXml(const Runtime& runtime) : runtime_(runtime) {}
+clsXml::clsXml(const Runtime& runtime)
+    : runtime_(runtime)
+{
+}
 
 std::string clsXml::GetDataAsString(std::string_view url)
 {

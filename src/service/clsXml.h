@@ -2,7 +2,7 @@
 // The service client's request engine: one request at a time, polled until it completes or its
 // time limit passes, letting window events run between polls. Failures come back as "" (the
 // callers test for "" or for the marker they expect); HTTP status codes are never looked at.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 
 #include <optional>
 #include <string>

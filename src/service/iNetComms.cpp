@@ -1,9 +1,10 @@
 #include "service/iNetComms.h"
 
-#include "app/Clock.h"
-#include "app/Log.h"
+#include "base/Clock.h"
+#include "base/HttpEngine.h"
+#include "base/Log.h"
+#include "service/CurlEngine.h"
 #include "service/Endpoints.h"
-#include "service/HttpEngine.h"
 #include "service/UrlBuilder.h"
 
 namespace quillon {

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-URL downloads and the request token.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 // A global search run against the stand-in service: the request, the reports and the list.
+#include "service/CurlEngine.h"
 #include "filter/SearchFlow.h"
 #include "service/Service.h"
 

@@ -89,20 +89,5 @@ TEST(DigitRunsToPattern, TableOfCases)
         EXPECT_EQ(DigitRunsToPattern(word), expected) << word;
 }
 
-TEST(TitleCase, TableOfCases)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        { "the 2nd PART", "The 2Nd Part" },
-        { "my movie 2009", "My Movie 2009" },
-        { "MY.MOVIE_X", "My.Movie_X" },
-        { "o'neil", "O'Neil" },
-        { "  lead", "  Lead" },
-        { "", "" },
-        { "caf\xE9s bar", "Caf\xE9S Bar" },
-    };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(TitleCase(text), expected) << text;
-}
-
 } // namespace
 } // namespace quillon

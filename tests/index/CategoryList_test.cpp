@@ -1,4 +1,4 @@
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "index/CategoryList.h"
 #include "support/TempDir.h"
 

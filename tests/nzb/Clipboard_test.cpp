@@ -1,6 +1,6 @@
 #include "nzb/Clipboard.h"
 
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 
 #include "support/TempDir.h"
 

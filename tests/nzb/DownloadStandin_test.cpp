@@ -1,9 +1,10 @@
 // The Download action end to end: NZB documents fetched from the stand-in service through the
 // real fetch request, joined into one document in Tmp.
+#include "service/CurlEngine.h"
 #include "nzb/Download.h"
 #include "nzb/NzbDocument.h"
 
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 #include "service/Service.h"
 
 #include "DataStore.h"

@@ -1,6 +1,6 @@
 #include "nzb/Download.h"
 
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "nzb/NzbDocument.h"
 
 #include "nzb/NzbSamples.h"

@@ -1,8 +1,8 @@
 #include "nzb/ExternalPrograms.h"
 #include "nzb/WordPadPath.h"
 
-#include "app/IniFiles.h"
-#include "app/LocalStore.h"
+#include "base/IniFiles.h"
+#include "base/LocalStore.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "nzb/NzbDocument.h"
 
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "nzb/RandomSequence.h"
 
 #include "nzb/NzbSamples.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What every RAR test archive lists (names and packed sizes as their headers hold them), and a
 // small RAR5 writer for archives the fixtures do not cover.
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 
 #include <cstdint>
 #include <optional>

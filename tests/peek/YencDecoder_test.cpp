@@ -1,4 +1,4 @@
-#include "peek/Crc32.h"
+#include "base/Crc32.h"
 #include "peek/YencDecoder.h"
 #include "peek/YencEncoder.h"
 #include "peek/YencKernel.h"

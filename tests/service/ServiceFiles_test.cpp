@@ -1,6 +1,7 @@
 // The requests that write files: base archives, NZB and NFO files, adverts and the loader's
 // downloads, against the stand-in's generated data and against hand-made replies.
-#include "app/FileStore.h"
+#include "service/CurlEngine.h"
+#include "base/FileStore.h"
 #include "loader/LoaderService.h"
 #include "service/Service.h"
 

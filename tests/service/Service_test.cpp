@@ -1,5 +1,6 @@
 // Quillon's service requests against the stand-in: what goes out and what comes back.
-#include "app/FileStore.h"
+#include "service/CurlEngine.h"
+#include "base/FileStore.h"
 #include "loader/LoaderService.h"
 #include "service/Endpoints.h"
 #include "service/Service.h"

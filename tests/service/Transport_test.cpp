@@ -1,7 +1,8 @@
 // The HTTP transport against the stand-in service on loopback.
-#include "app/Log.h"
+#include "service/CurlEngine.h"
+#include "base/Log.h"
 #include "loader/LoaderService.h"
-#include "service/HttpEngine.h"
+#include "base/HttpEngine.h"
 #include "service/UrlBuilder.h"
 #include "service/clsXml.h"
 #include "service/iNetComms.h"

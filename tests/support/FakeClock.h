@@ -1,7 +1,7 @@
 #pragma once
 // A clock that moves only when told: tests of long time limits advance it from the
 // "let pending events run" callback instead of waiting.
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <atomic>
 #include <functional>

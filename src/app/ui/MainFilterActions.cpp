@@ -1,6 +1,6 @@
 #include "app/ui/MainFilterActions.h"
 
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
 #include "filter/LocalSearch.h"

@@ -1,6 +1,6 @@
 #include "app/ui/MainIndex.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/ServerClock.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ListColumns.h"

@@ -1,5 +1,7 @@
 #include "app/ui/QtRuntime.h"
 
+#include "service/CurlEngine.h"
+
 #include <QCoreApplication>
 
 namespace quillon {

@@ -1,6 +1,6 @@
 #pragma once
 // The core's runtime inside a window program: pending window events run while requests wait.
-#include "app/Runtime.h"
+#include "base/Runtime.h"
 
 namespace quillon {
 

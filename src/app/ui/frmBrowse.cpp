@@ -1,6 +1,6 @@
 #include "app/ui/frmBrowse.h"
 
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 #include "app/ui/frmMain.h"
 #include "nzb/ExternalPrograms.h"
 

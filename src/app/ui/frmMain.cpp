@@ -1,7 +1,7 @@
 #include "app/ui/frmMain.h"
 
-#include "app/Config.h"
-#include "app/IniFiles.h"
+#include "base/Config.h"
+#include "base/IniFiles.h"
 #include "app/OsName.h"
 #include "app/ServerClock.h"
 #include "app/ui/ListColumns.h"

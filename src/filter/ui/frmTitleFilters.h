@@ -1,7 +1,7 @@
 #pragma once
 // The title filter window: the user's list of title filters, kept in tFilters.txt. Every change
 // is saved at once, and again when the window closes.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 
 #include <QDialog>
 

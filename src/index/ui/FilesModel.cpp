@@ -1,6 +1,6 @@
 #include "index/ui/FilesModel.h"
 
-#include "app/ProgramState.h"
+#include "base/ProgramState.h"
 #include "index/CategoryLoader.h"
 
 #include <QStringDecoder>

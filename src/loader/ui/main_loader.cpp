@@ -1,7 +1,7 @@
 // QuillonLoader's entry: checks the service and starts Quillon from its own folder.
-#include "app/Config.h"
-#include "app/IniFiles.h"
-#include "app/LocalStore.h"
+#include "base/Config.h"
+#include "base/IniFiles.h"
+#include "base/LocalStore.h"
 #include "app/ui/QtRuntime.h"
 #include "loader/LoaderService.h"
 

@@ -2,7 +2,7 @@
 // The main list's NZB commands on the window: "Download" (mnuNzbActions) and "Add To Clipboard"
 // (mnuClipboardActions 0). They read the selected rows of lvFiles in list order, scroll each into
 // view while it is handled and deselect it afterwards.
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 #include "index/MainList.h"
 #include "nzb/Download.h"
 #include "nzb/RandomSequence.h"

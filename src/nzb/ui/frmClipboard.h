@@ -2,7 +2,7 @@
 // The clipboard window: the posts on the clipboard, one checked row each, with size, age and an
 // NFO mark. While it is open the rows are the clipboard; closing it (any way) hands the rows
 // back to `ClipboardLines` in row order.
-#include "app/ProgramState.h"
+#include "base/ProgramState.h"
 #include "index/IndexLine.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The main window's search box, letter buttons after a search, poster filter and word bar,
 // against the stand-in service.
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 #include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"

@@ -1,6 +1,6 @@
 // The main window against the stand-in service: the two early exits, a full start-up with its
 // activity reports, the controls by name, the timers driven by hand, the shutdown order.
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 #include "app/ServerClock.h"
 #include "app/StartUp.h"
 #include "app/ui/QtRuntime.h"

@@ -1,7 +1,7 @@
 #include "nzb/ui/NzbListActions.h"
 
-#include "app/IniFiles.h"
-#include "app/ProgramState.h"
+#include "base/IniFiles.h"
+#include "base/ProgramState.h"
 #include "index/Fill.h"
 #include "index/PosterList.h"
 #include "index/ui/FilesModel.h"

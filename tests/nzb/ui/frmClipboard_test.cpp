@@ -1,6 +1,6 @@
 #include "nzb/ui/frmClipboard.h"
 
-#include "app/ProgramState.h"
+#include "base/ProgramState.h"
 #include "app/ui/Icons.h"
 #include "nzb/Clipboard.h"
 

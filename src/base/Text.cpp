@@ -1,4 +1,4 @@
-#include "index/Text.h"
+#include "base/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -120,6 +120,23 @@ std::string NumberText(double value)
     else
         std::snprintf(text, sizeof text, "%.15g", value);
     return text;
+}
+
+std::string TitleCase(std::string_view text)
+{
+    std::string result(text);
+    bool afterNonLetter = true;
+    for (char& c : result) {
+        c = LowerAscii(c);
+        if (c >= 'a' && c <= 'z') {
+            if (afterNonLetter)
+                c = static_cast<char>(c - 'a' + 'A');
+            afterNonLetter = false;
+        } else {
+            afterNonLetter = true;
+        }
+    }
+    return result;
 }
 
 } // namespace quillon

@@ -27,6 +27,10 @@ inline char LowerAscii(char c)
 }
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// Lower-cases the text, then upper-cases every letter a-z that starts the text or follows a
+// character outside a-z. "the 2nd PART" gives "The 2Nd Part".
+std::string TitleCase(std::string_view text);
+
 // The pieces of `text` split at every CR LF, in order, as views into it ("a\r\n" gives "a", "").
 template <typename F> void ForEachCrLfPiece(std::string_view text, F&& visit)
 {

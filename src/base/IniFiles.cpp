@@ -1,7 +1,7 @@
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 
-#include "app/FileStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/Numbers.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
-#include "app/Config.h"
+#include "base/Config.h"
 
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 
 namespace quillon {
 namespace {

@@ -29,7 +29,4 @@ struct Runtime {
     }
 };
 
-// A runtime with the system clock, the real HTTP engine and no window.
-Runtime DefaultRuntime();
-
 } // namespace quillon

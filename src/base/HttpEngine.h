@@ -43,7 +43,4 @@ public:
                                                 std::size_t maxPiece = 0) = 0;
 };
 
-// The engine of the programs, on libcurl.
-HttpEngine& DefaultHttpEngine();
-
 } // namespace quillon

@@ -1,6 +1,6 @@
-#include "app/LocalStore.h"
+#include "base/LocalStore.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <strings.h>
 #include <unistd.h>

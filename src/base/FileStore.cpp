@@ -1,4 +1,4 @@
-#include "app/FileStore.h"
+#include "base/FileStore.h"
 
 #include <fcntl.h>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "app/IniFiles.h"
+#include "base/IniFiles.h"
 
 #include "support/TempDir.h"
 

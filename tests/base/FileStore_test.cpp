@@ -1,6 +1,6 @@
-#include "app/FileStore.h"
-#include "app/LocalStore.h"
-#include "app/Numbers.h"
+#include "base/FileStore.h"
+#include "base/LocalStore.h"
+#include "base/Numbers.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "index/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,22 @@ TEST(Text, ByteCountsAndNthLastAgreeWithAPlainWalk)
         }
     }
 }
+
+TEST(TitleCase, TableOfCases)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "the 2nd PART", "The 2Nd Part" },
+        { "my movie 2009", "My Movie 2009" },
+        { "MY.MOVIE_X", "My.Movie_X" },
+        { "o'neil", "O'Neil" },
+        { "  lead", "  Lead" },
+        { "", "" },
+        { "caf\xE9s bar", "Caf\xE9S Bar" },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TitleCase(text), expected) << text;
+}
+
 
 } // namespace
 } // namespace quillon
