@@ -10,8 +10,8 @@
 
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,18 +26,19 @@ constexpr std::size_t kTextBytes = 100u << 20;
 // Index lines as the service writes them, deterministic.
 std::string BaseText()
 {
-    static const char* words[] = {"Amber", "Black", "Broken", "Crimson", "Distant", "Frozen", "Golden", "Hidden",
-                                  "Midnight", "Northern", "Ocean", "Silent", "Storm", "Thunder", "Velvet", "Winter"};
+    static const char* words[] = { "Amber", "Black", "Broken", "Crimson", "Distant", "Frozen", "Golden", "Hidden",
+        "Midnight", "Northern", "Ocean", "Silent", "Storm", "Thunder", "Velvet", "Winter" };
     std::string text = "29000000#\r\n[A]-\r\n";
     std::uint64_t state = 12345;
     std::uint64_t id = 20000000;
     while (text.size() < kTextBytes) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         ++id;
-        text += std::to_string(id) + ":" + words[(state >> 33) % 16] + " " + words[(state >> 37) % 16] + " " +
-                std::to_string(1960 + (state >> 41) % 60) + " 1080p x264-GRP:|" + std::to_string((state >> 20) % 4000000000ULL) +
-                "|12|" + std::to_string(1790000000 + (state >> 45) % 5000000) + "|" + std::to_string(id + 1000000000) +
-                "|nzb/107/" + std::to_string(id % 997) + "|Poster <post@example.invalid>||1\r\n";
+        text += std::to_string(id) + ":" + words[(state >> 33) % 16] + " " + words[(state >> 37) % 16] + " "
+            + std::to_string(1960 + (state >> 41) % 60) + " 1080p x264-GRP:|"
+            + std::to_string((state >> 20) % 4000000000ULL) + "|12|"
+            + std::to_string(1790000000 + (state >> 45) % 5000000) + "|" + std::to_string(id + 1000000000) + "|nzb/107/"
+            + std::to_string(id % 997) + "|Poster <post@example.invalid>||1\r\n";
     }
     text.resize(kTextBytes);
     return text;
@@ -50,7 +51,8 @@ struct Fixture {
     Fixture()
     {
         const char* where = std::getenv("QUILLON_BENCH_DIR");
-        folder = (where ? fs::path(where) : fs::temp_directory_path()) / ("quillon-unzip-bench-" + std::to_string(::getpid()));
+        folder = (where ? fs::path(where) : fs::temp_directory_path())
+            / ("quillon-unzip-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder / "out");
         zip = folder / "base_alt.binaries.multimedia.zip";
         const std::string text = BaseText();
@@ -70,7 +72,7 @@ struct Fixture {
         archive_write_free(a);
 
         // The same deflate stream, for the zlib baseline.
-        z_stream stream{};
+        z_stream stream {};
         deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
         deflated.resize(deflateBound(&stream, static_cast<uLong>(text.size())));
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
@@ -93,18 +95,22 @@ struct Fixture {
 double CpuMs()
 {
     double total = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
+    for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        rusage usage {};
         ::getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     }
     return total;
 }
 
 class CpuCounter {
 public:
-    explicit CpuCounter(benchmark::State& state) : state_(state), start_(CpuMs()) {}
+    explicit CpuCounter(benchmark::State& state)
+        : state_(state)
+        , start_(CpuMs())
+    {
+    }
     ~CpuCounter()
     {
         const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
@@ -143,7 +149,7 @@ void BM_ZlibInflate(benchmark::State& state)
     const CpuCounter cpu(state);
     std::string out(kTextBytes, '\0');
     for (auto _ : state) {
-        z_stream stream{};
+        z_stream stream {};
         inflateInit2(&stream, -MAX_WBITS);
         stream.next_in = reinterpret_cast<Bytef*>(data.deflated.data());
         stream.avail_in = static_cast<uInt>(data.deflated.size());
@@ -168,7 +174,7 @@ void BM_ZlibInflateToFile(benchmark::State& state)
     const fs::path target = data.folder / "out" / "zlib.txt";
     for (auto _ : state) {
         std::FILE* out = std::fopen(target.c_str(), "wb");
-        z_stream stream{};
+        z_stream stream {};
         inflateInit2(&stream, -MAX_WBITS);
         stream.next_in = reinterpret_cast<Bytef*>(data.deflated.data());
         stream.avail_in = static_cast<uInt>(data.deflated.size());

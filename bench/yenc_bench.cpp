@@ -18,7 +18,7 @@ namespace {
 
 struct Sample {
     std::string data;
-    std::string body;  // encoded lines only
+    std::string body; // encoded lines only
     std::string block; // header, lines, trailer
 };
 
@@ -35,7 +35,7 @@ const Sample& SampleOf(std::size_t size)
         const std::uint64_t value = random();
         std::memcpy(&sample.data[i], &value, 8);
     }
-    sample.block = quillon::NntpDotStuff(quillon::YencEncodePart(sample.data, {.name = "b.rar", .part = 1}));
+    sample.block = quillon::NntpDotStuff(quillon::YencEncodePart(sample.data, { .name = "b.rar", .part = 1 }));
     const std::size_t start = sample.block.find('\n', sample.block.find("=ypart")) + 1;
     const std::size_t end = sample.block.rfind("=yend");
     sample.body = sample.block.substr(start, end - start);
@@ -57,8 +57,7 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.body.size()));
 }
 
-template <quillon::YencRun (*Kernel)(const char*, std::size_t, char*)>
-void BM_Decode(benchmark::State& state)
+template <quillon::YencRun (*Kernel)(const char*, std::size_t, char*)> void BM_Decode(benchmark::State& state)
 {
     const Sample& sample = SampleOf(static_cast<std::size_t>(state.range(0)));
     std::string out(sample.body.size() + quillon::kYencOutputSlack, '\0');

@@ -48,8 +48,14 @@ std::string Bitmap(int width, int height, std::uint32_t colour)
     const int rowBytes = (width * 3 + 3) & ~3;
     const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
     std::string out;
-    auto put16 = [&out](unsigned v) { out.push_back(static_cast<char>(v & 0xFF)); out.push_back(static_cast<char>(v >> 8)); };
-    auto put32 = [&put16](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&out](unsigned v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    auto put32 = [&put16](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     out += "BM";
     put32(54 + imageSize);
     put32(0);
@@ -122,8 +128,9 @@ std::string BaseText(std::uint64_t seed, const Category& category)
 void Generate(const fs::path& folder, const GenerateOptions& options)
 {
     fs::create_directories(folder);
-    WriteWholeFile(folder / "standin.conf", "seed=" + std::to_string(options.seed) + "\nadmin_key=" +
-                                                options.adminKey + "\nversion=" + options.version + "\n");
+    WriteWholeFile(folder / "standin.conf",
+        "seed=" + std::to_string(options.seed) + "\nadmin_key=" + options.adminKey + "\nversion=" + options.version
+            + "\n");
     std::string list;
     const std::vector<std::string> names = GroupNames(options.categories);
     for (int i = 0; i < options.categories; ++i) {
@@ -136,11 +143,12 @@ void Generate(const fs::path& folder, const GenerateOptions& options)
         } else {
             // A quarter to twice the typical size, the same for the same seed.
             const std::uint64_t spread = (options.seed * 2654435761u + static_cast<std::uint64_t>(i) * 40503u) % 1000;
-            category.posts = std::max<std::int64_t>(1, options.posts / 4 + options.posts * 7 / 4 * static_cast<std::int64_t>(spread) / 1000);
+            category.posts = std::max<std::int64_t>(
+                1, options.posts / 4 + options.posts * 7 / 4 * static_cast<std::int64_t>(spread) / 1000);
         }
         category.updates = std::min(options.updates, category.posts);
-        list += std::to_string(i) + "|" + category.name + "|" + std::to_string(category.posts) + "|" +
-                std::to_string(category.updates) + "|" + std::to_string(category.id) + "\n";
+        list += std::to_string(i) + "|" + category.name + "|" + std::to_string(category.posts) + "|"
+            + std::to_string(category.updates) + "|" + std::to_string(category.id) + "\n";
 
         const fs::path catFolder = folder / "cats" / category.name;
         const std::string text = BaseText(options.seed, category);
@@ -158,7 +166,7 @@ void Generate(const fs::path& folder, const GenerateOptions& options)
     WriteWholeFile(folder / "categories.txt", list);
 
     ZipWriter adds;
-    const std::array<std::uint32_t, 4> colours{0x3366CC, 0xCC6633, 0x33AA55, 0x9933CC};
+    const std::array<std::uint32_t, 4> colours { 0x3366CC, 0xCC6633, 0x33AA55, 0x9933CC };
     for (std::size_t i = 0; i < colours.size(); ++i)
         adds.Add("add" + std::to_string(i + 1) + ".bmp", Bitmap(234, 60, colours[i]), 6);
     WriteWholeFile(folder / "adds" / "Adds.zip", adds.Finish());

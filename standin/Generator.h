@@ -13,8 +13,8 @@ struct GenerateOptions {
     std::uint64_t seed = 20261201;
     int categories = 24;
     std::int64_t bigPosts = 1'000'000; // the first category
-    std::int64_t posts = 5000;         // typical size of the others (they vary from a quarter to twice this)
-    std::int64_t updates = 150;        // newest posts per category kept out of the base archive
+    std::int64_t posts = 5000; // typical size of the others (they vary from a quarter to twice this)
+    std::int64_t updates = 150; // newest posts per category kept out of the base archive
     std::string adminKey = "QUILLON-ADMIN-KEY";
     std::string version = "1";
 };

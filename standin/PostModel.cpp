@@ -17,11 +17,13 @@ std::uint64_t Mix(std::uint64_t x)
 // A small stream of numbers for one post.
 class Dice {
 public:
-    explicit Dice(std::uint64_t state) : state_(Mix(state)) {}
+    explicit Dice(std::uint64_t state)
+        : state_(Mix(state))
+    {
+    }
     std::uint64_t Next() { return state_ = Mix(state_); }
     std::uint64_t Below(std::uint64_t n) { return Next() % n; }
-    template <class T, std::size_t N>
-    const T& Pick(const std::array<T, N>& items) { return items[Below(N)]; }
+    template <class T, std::size_t N> const T& Pick(const std::array<T, N>& items) { return items[Below(N)]; }
 
 private:
     std::uint64_t state_;
@@ -34,31 +36,29 @@ void AppendNumber(std::string& out, std::int64_t value)
     out.append(text, end);
 }
 
-constexpr std::array<const char*, 64> kWords{
-    "Amber", "Black", "Blue", "Broken", "Cold", "Crimson", "Dark", "Deep", "Distant", "Electric", "Empty", "Fallen",
-    "Final", "Frozen", "Golden", "Hidden", "Hollow", "Iron", "Jade", "Kings", "Last", "Lost", "Midnight", "Night",
-    "Northern", "Ocean", "Open", "Pale", "Quiet", "Red", "River", "Rising", "Savage", "Secret", "Silent", "Silver",
-    "Stone", "Storm", "Summer", "Thunder", "Twisted", "Urban", "Velvet", "Violet", "Wild", "Winter", "Wolf", "Yellow",
-    "Zero", "Shadows", "Garden", "Harbor", "Empire", "Mountain", "Signal", "Machine", "Dreams", "Voyage", "Legacy",
-    "Horizon", "Echoes", "Frontier", "Island", "Journey"};
-constexpr std::array<const char*, 8> kNumbers{"2001", "1984", "24", "300", "7", "12", "101", "42"};
-constexpr std::array<const char*, 8> kQualities{"720p", "1080p", "2160p", "DVDRip", "WEB-DL", "BluRay", "HDTV", "WEBRip"};
-constexpr std::array<const char*, 5> kCodecs{"x264", "x265", "XviD", "H264", "HEVC"};
-constexpr std::array<const char*, 10> kReleaseGroups{"GRP", "NTb", "SPARKS", "FLAC", "DIMENSION",
-                                                     "LOL", "KILLERS", "AMIABLE", "FGT", "CtrlHD"};
-constexpr std::array<const char*, 8> kPosters{"NewsUp <nu@example.invalid>", "yenc@power-post.invalid (poster)",
-                                              "Anonymous <anon@news.invalid>", "Uploader <up@upload.invalid>",
-                                              "JBinUp.local <jbinup@local.invalid>", "Poster <post@example.invalid>",
-                                              "camelsystem <cs@powerpost.invalid>", "Ghost <ghost@nowhere.invalid>"};
-constexpr std::array<const char*, 32> kGroups{
-    "alt.binaries.multimedia", "alt.binaries.teevee", "alt.binaries.e-book", "alt.binaries.sounds.mp3",
-    "alt.binaries.hdtv.x264", "alt.binaries.movies.divx", "alt.binaries.boneless", "alt.binaries.cores",
-    "alt.binaries.mom", "alt.binaries.pictures.wallpaper", "alt.binaries.games", "alt.binaries.console.ps3",
-    "alt.binaries.documentaries", "alt.binaries.anime", "alt.binaries.sounds.flac", "alt.binaries.dvd",
-    "alt.binaries.tv", "alt.binaries.linux", "alt.binaries.comics.dcp", "alt.binaries.audiobooks",
+constexpr std::array<const char*, 64> kWords { "Amber", "Black", "Blue", "Broken", "Cold", "Crimson", "Dark", "Deep",
+    "Distant", "Electric", "Empty", "Fallen", "Final", "Frozen", "Golden", "Hidden", "Hollow", "Iron", "Jade", "Kings",
+    "Last", "Lost", "Midnight", "Night", "Northern", "Ocean", "Open", "Pale", "Quiet", "Red", "River", "Rising",
+    "Savage", "Secret", "Silent", "Silver", "Stone", "Storm", "Summer", "Thunder", "Twisted", "Urban", "Velvet",
+    "Violet", "Wild", "Winter", "Wolf", "Yellow", "Zero", "Shadows", "Garden", "Harbor", "Empire", "Mountain", "Signal",
+    "Machine", "Dreams", "Voyage", "Legacy", "Horizon", "Echoes", "Frontier", "Island", "Journey" };
+constexpr std::array<const char*, 8> kNumbers { "2001", "1984", "24", "300", "7", "12", "101", "42" };
+constexpr std::array<const char*, 8> kQualities { "720p", "1080p", "2160p", "DVDRip", "WEB-DL", "BluRay", "HDTV",
+    "WEBRip" };
+constexpr std::array<const char*, 5> kCodecs { "x264", "x265", "XviD", "H264", "HEVC" };
+constexpr std::array<const char*, 10> kReleaseGroups { "GRP", "NTb", "SPARKS", "FLAC", "DIMENSION", "LOL", "KILLERS",
+    "AMIABLE", "FGT", "CtrlHD" };
+constexpr std::array<const char*, 8> kPosters { "NewsUp <nu@example.invalid>", "yenc@power-post.invalid (poster)",
+    "Anonymous <anon@news.invalid>", "Uploader <up@upload.invalid>", "JBinUp.local <jbinup@local.invalid>",
+    "Poster <post@example.invalid>", "camelsystem <cs@powerpost.invalid>", "Ghost <ghost@nowhere.invalid>" };
+constexpr std::array<const char*, 32> kGroups { "alt.binaries.multimedia", "alt.binaries.teevee", "alt.binaries.e-book",
+    "alt.binaries.sounds.mp3", "alt.binaries.hdtv.x264", "alt.binaries.movies.divx", "alt.binaries.boneless",
+    "alt.binaries.cores", "alt.binaries.mom", "alt.binaries.pictures.wallpaper", "alt.binaries.games",
+    "alt.binaries.console.ps3", "alt.binaries.documentaries", "alt.binaries.anime", "alt.binaries.sounds.flac",
+    "alt.binaries.dvd", "alt.binaries.tv", "alt.binaries.linux", "alt.binaries.comics.dcp", "alt.binaries.audiobooks",
     "alt.binaries.e-book.technical", "alt.binaries.ath", "alt.binaries.x264", "alt.binaries.mp3.full_albums",
     "alt.binaries.sounds.lossless", "alt.binaries.movies.x264", "alt.binaries.hdtv", "alt.binaries.misc",
-    "alt.binaries.inner-sanctum", "alt.binaries.town", "alt.binaries.etc", "alt.binaries.u-4all"};
+    "alt.binaries.inner-sanctum", "alt.binaries.town", "alt.binaries.etc", "alt.binaries.u-4all" };
 
 std::string MakeTitle(Dice& dice)
 {
@@ -109,11 +109,20 @@ std::string XmlEscape(const std::string& text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -160,7 +169,8 @@ Post MakePost(std::uint64_t seed, const Category& category, std::int64_t number)
     post.postId = post.remoteId + kPostIdOffset;
     post.title = MakeTitle(dice);
     post.fileCount = 3 + static_cast<int>(dice.Below(40));
-    post.size = static_cast<std::int64_t>(post.fileCount) * (20'000'000 + static_cast<std::int64_t>(dice.Below(80'000'000)));
+    post.size
+        = static_cast<std::int64_t>(post.fileCount) * (20'000'000 + static_cast<std::int64_t>(dice.Below(80'000'000)));
     // Newer posts have higher numbers: about four minutes apart, with some jitter.
     const std::int64_t age = (category.posts - number) * 240 + static_cast<std::int64_t>(dice.Below(240));
     post.date = kNewestPostDate - age;
@@ -229,26 +239,25 @@ std::vector<PostFile> Files(const Post& post)
     const int volumes = post.fileCount - 2;
     const std::int64_t volumeSize = post.size / (volumes + 1);
     if (post.nfo)
-        files.push_back({base + ".nfo", 2000 + post.postId % 3000});
-    files.push_back({base + ".sfv", 40 + 30 * volumes});
+        files.push_back({ base + ".nfo", 2000 + post.postId % 3000 });
+    files.push_back({ base + ".sfv", 40 + 30 * volumes });
     for (int v = 0; v < volumes; ++v) {
         char suffix[16];
         if (v == 0)
             std::snprintf(suffix, sizeof suffix, ".rar");
         else
             std::snprintf(suffix, sizeof suffix, ".r%02d", v - 1);
-        files.push_back({base + suffix, volumeSize});
+        files.push_back({ base + suffix, volumeSize });
     }
-    files.push_back({base + ".par2", 40000});
-    files.push_back({base + ".vol00+01.par2", volumeSize / 10 + 40000});
+    files.push_back({ base + ".par2", 40000 });
+    files.push_back({ base + ".vol00+01.par2", volumeSize / 10 + 40000 });
     return files;
 }
 
 std::string FileListReply(const Post& post)
 {
-    std::string reply = std::to_string(post.remoteId) + "|" + post.title + "|" + std::to_string(post.size) + "|" +
-                        std::to_string(post.date) + "|" + std::to_string(post.postId) + "|" + post.savePath + "|" +
-                        post.poster;
+    std::string reply = std::to_string(post.remoteId) + "|" + post.title + "|" + std::to_string(post.size) + "|"
+        + std::to_string(post.date) + "|" + std::to_string(post.postId) + "|" + post.savePath + "|" + post.poster;
     for (const PostFile& file : Files(post))
         reply += "*" + file.name + "%" + std::to_string(file.size);
     return reply;
@@ -269,8 +278,8 @@ std::string NfoText(const Post& post)
 
 std::string MessageId(std::int64_t postId, int file, std::int64_t segment, std::int64_t segments)
 {
-    return "qs" + std::to_string(postId) + "." + std::to_string(file) + "." + std::to_string(segment) + "of" +
-           std::to_string(segments) + "@" + kMessageIdDomain;
+    return "qs" + std::to_string(postId) + "." + std::to_string(file) + "." + std::to_string(segment) + "of"
+        + std::to_string(segments) + "@" + kMessageIdDomain;
 }
 
 std::string NzbDocument(const Post& post, const std::string& group)
@@ -284,17 +293,16 @@ std::string NzbDocument(const Post& post, const std::string& group)
     for (std::size_t i = 0; i < total; ++i) {
         const PostFile& file = files[i];
         const std::int64_t segments = file.Segments();
-        const std::string subject = post.title + " [" + std::to_string(i + 1) + "/" + std::to_string(total) +
-                                    "] - \"" + file.name + "\" yEnc (1/" + std::to_string(segments) + ")";
-        doc += "<file poster=\"" + XmlEscape(post.poster) + "\" date=\"" + std::to_string(post.date) +
-               "\" subject=\"" + XmlEscape(subject) + "\">\r\n";
+        const std::string subject = post.title + " [" + std::to_string(i + 1) + "/" + std::to_string(total) + "] - \""
+            + file.name + "\" yEnc (1/" + std::to_string(segments) + ")";
+        doc += "<file poster=\"" + XmlEscape(post.poster) + "\" date=\"" + std::to_string(post.date) + "\" subject=\""
+            + XmlEscape(subject) + "\">\r\n";
         doc += "<groups>\r\n<group>" + XmlEscape(group) + "</group>\r\n</groups>\r\n<segments>\r\n";
         for (std::int64_t s = 1; s <= segments; ++s) {
             const std::int64_t bytes = s < segments ? kSegmentBytes : file.size - (segments - 1) * kSegmentBytes;
             // Article size: yEnc grows the data by about 2 % plus headers.
-            doc += "<segment bytes=\"" + std::to_string(bytes + bytes / 50 + 400) + "\" number=\"" +
-                   std::to_string(s) + "\">" + MessageId(post.postId, static_cast<int>(i + 1), s, segments) +
-                   "</segment>\r\n";
+            doc += "<segment bytes=\"" + std::to_string(bytes + bytes / 50 + 400) + "\" number=\"" + std::to_string(s)
+                + "\">" + MessageId(post.postId, static_cast<int>(i + 1), s, segments) + "</segment>\r\n";
         }
         doc += "</segments>\r\n</file>\r\n";
     }

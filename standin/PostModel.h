@@ -24,11 +24,11 @@ inline constexpr std::int64_t kSegmentBytes = 768000;
 inline constexpr const char* kMessageIdDomain = "news.quillon.invalid";
 
 struct Category {
-    int index = 0;          // position in the list, from 0
-    std::string name;       // "alt.binaries.e-book"
+    int index = 0; // position in the list, from 0
+    std::string name; // "alt.binaries.e-book"
     std::int64_t posts = 0; // Total
     std::int64_t updates = 0; // the newest posts, not yet in the base archive
-    int id = 0;             // the service's category id
+    int id = 0; // the service's category id
 
     std::string RemoteName() const; // "alt__binaries__e___book"
     std::string RemoteListName() const { return name; }

@@ -46,16 +46,18 @@ Request FromHttplib(const httplib::Request& in)
     return out;
 }
 
-const char* kNotFoundPage =
-    "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head><title>404 Not Found</title></head>"
-    "<body><h1>Not Found</h1></body></html>\n";
-const char* kServerErrorPage =
-    "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head><title>500 Internal Server Error</title>"
-    "</head><body><h1>Internal Server Error</h1></body></html>\n";
+const char* kNotFoundPage
+    = "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head><title>404 Not Found</title></head>"
+      "<body><h1>Not Found</h1></body></html>\n";
+const char* kServerErrorPage
+    = "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head><title>500 Internal Server Error</title>"
+      "</head><body><h1>Internal Server Error</h1></body></html>\n";
 
 } // namespace
 
-Server::Server(std::filesystem::path dataFolder) : data_(std::move(dataFolder)), impl_(std::make_unique<Impl>())
+Server::Server(std::filesystem::path dataFolder)
+    : data_(std::move(dataFolder))
+    , impl_(std::make_unique<Impl>())
 {
     impl_->http.set_keep_alive_max_count(100);
     auto dispatch = [this](const httplib::Request& in, httplib::Response& res) { Dispatch(in, res); };
@@ -115,13 +117,13 @@ void Server::Dispatch(const httplib::Request& in, httplib::Response& res)
         // Announce the whole body, send half of it (or none) and drop the connection.
         const std::size_t sent = kind == FaultKind::TruncatedBody ? reply.body.size() / 2 : 0;
         auto body = std::make_shared<std::string>(reply.body);
-        res.set_content_provider(body->size(), reply.contentType,
-                                 [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= sent)
-                                         return false;
-                                     sink.write(body->data() + offset, sent - offset);
-                                     return true;
-                                 });
+        res.set_content_provider(
+            body->size(), reply.contentType, [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset >= sent)
+                    return false;
+                sink.write(body->data() + offset, sent - offset);
+                return true;
+            });
         return;
     }
     res.set_content(reply.body, reply.contentType);
@@ -129,8 +131,8 @@ void Server::Dispatch(const httplib::Request& in, httplib::Response& res)
 
 int Server::Start(const std::string& host, int port)
 {
-    const int bound = port == 0 ? impl_->http.bind_to_any_port(host)
-                                : (impl_->http.bind_to_port(host, port) ? port : -1);
+    const int bound
+        = port == 0 ? impl_->http.bind_to_any_port(host) : (impl_->http.bind_to_port(host, port) ? port : -1);
     if (bound <= 0)
         return 0;
     port_ = bound;

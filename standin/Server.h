@@ -26,7 +26,7 @@ namespace standin {
 struct Request {
     std::string method;
     std::string path;
-    std::string query;                              // as sent, still encoded
+    std::string query; // as sent, still encoded
     std::multimap<std::string, std::string> params; // decoded query values
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -46,8 +46,8 @@ enum class FaultKind { Delay, EmptyBody, NotFoundPage, ServerErrorPage, Truncate
 
 struct Fault {
     FaultKind kind = FaultKind::Delay;
-    int delayMs = 0;  // Delay: how long before the normal reply
-    int times = -1;   // how many requests it applies to; -1 for all that follow
+    int delayMs = 0; // Delay: how long before the normal reply
+    int times = -1; // how many requests it applies to; -1 for all that follow
 };
 
 using Handler = std::function<Reply(const Request&)>;

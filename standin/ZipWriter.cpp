@@ -23,7 +23,7 @@ void Put32(std::string& out, std::uint32_t value)
 
 std::string Deflate(std::string_view data, int level)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2 failed");
     std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
@@ -51,10 +51,10 @@ void ZipWriter::AddSymlink(std::string_view name, std::string_view target)
 }
 
 void ZipWriter::AddEntry(std::string_view name, std::string_view data, int level, std::uint32_t dosDateTime,
-                         std::uint16_t madeBy, std::uint32_t externalAttributes)
+    std::uint16_t madeBy, std::uint32_t externalAttributes)
 {
-    const std::uint32_t crc = static_cast<std::uint32_t>(
-        crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+    const std::uint32_t crc
+        = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
     const std::string packed = level > 0 ? Deflate(data, level) : std::string(data);
     const unsigned method = level > 0 ? 8 : 0;
     const auto offset = static_cast<std::uint32_t>(body_.size());
@@ -62,7 +62,7 @@ void ZipWriter::AddEntry(std::string_view name, std::string_view data, int level
     std::string header;
     Put32(header, 0x04034b50);
     Put16(header, 20); // version needed: 2.0
-    Put16(header, 0);  // flags
+    Put16(header, 0); // flags
     Put16(header, method);
     Put32(header, dosDateTime);
     Put32(header, crc);

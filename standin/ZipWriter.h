@@ -21,7 +21,7 @@ public:
 
 private:
     void AddEntry(std::string_view name, std::string_view data, int level, std::uint32_t dosDateTime,
-                  std::uint16_t madeBy, std::uint32_t externalAttributes);
+        std::uint16_t madeBy, std::uint32_t externalAttributes);
 
     std::string body_;
     std::string directory_;

@@ -23,16 +23,15 @@ void StopOnSignal(int)
         running->Stop();
 }
 
-const char* kUsage =
-    "usage:\n"
-    "  quillon-standin serve [--data DIR] [--host HOST] [--port PORT]\n"
-    "      answers the service's requests from the data folder DIR\n"
-    "  quillon-standin generate --data DIR [--seed N] [--categories N] [--big-posts N] [--posts N]\n"
-    "                           [--updates N] [--admin-key KEY] [--version TEXT]\n"
-    "      writes a data folder: N categories (default 24), the first with --big-posts posts\n"
-    "      (default 1000000), the others around --posts (default 5000); the same seed gives the\n"
-    "      same data\n"
-    "  quillon-standin help\n";
+const char* kUsage = "usage:\n"
+                     "  quillon-standin serve [--data DIR] [--host HOST] [--port PORT]\n"
+                     "      answers the service's requests from the data folder DIR\n"
+                     "  quillon-standin generate --data DIR [--seed N] [--categories N] [--big-posts N] [--posts N]\n"
+                     "                           [--updates N] [--admin-key KEY] [--version TEXT]\n"
+                     "      writes a data folder: N categories (default 24), the first with --big-posts posts\n"
+                     "      (default 1000000), the others around --posts (default 5000); the same seed gives the\n"
+                     "      same data\n"
+                     "  quillon-standin help\n";
 
 int Usage(int status)
 {
@@ -49,10 +48,14 @@ int Serve(int argc, char** argv)
         const std::string arg = argv[i];
         if (i + 1 >= argc)
             return Usage(2);
-        if (arg == "--data") data = argv[++i];
-        else if (arg == "--host") host = argv[++i];
-        else if (arg == "--port") port = std::atoi(argv[++i]);
-        else return Usage(2);
+        if (arg == "--data")
+            data = argv[++i];
+        else if (arg == "--host")
+            host = argv[++i];
+        else if (arg == "--port")
+            port = std::atoi(argv[++i]);
+        else
+            return Usage(2);
     }
     standin::Server server(data);
     running = &server;
@@ -76,15 +79,24 @@ int Generate(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage(2);
         const std::string value = argv[++i];
-        if (arg == "--data") data = value;
-        else if (arg == "--seed") options.seed = std::strtoull(value.c_str(), nullptr, 10);
-        else if (arg == "--categories") options.categories = std::atoi(value.c_str());
-        else if (arg == "--big-posts") options.bigPosts = std::atoll(value.c_str());
-        else if (arg == "--posts") options.posts = std::atoll(value.c_str());
-        else if (arg == "--updates") options.updates = std::atoll(value.c_str());
-        else if (arg == "--admin-key") options.adminKey = value;
-        else if (arg == "--version") options.version = value;
-        else return Usage(2);
+        if (arg == "--data")
+            data = value;
+        else if (arg == "--seed")
+            options.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (arg == "--categories")
+            options.categories = std::atoi(value.c_str());
+        else if (arg == "--big-posts")
+            options.bigPosts = std::atoll(value.c_str());
+        else if (arg == "--posts")
+            options.posts = std::atoll(value.c_str());
+        else if (arg == "--updates")
+            options.updates = std::atoll(value.c_str());
+        else if (arg == "--admin-key")
+            options.adminKey = value;
+        else if (arg == "--version")
+            options.version = value;
+        else
+            return Usage(2);
     }
     if (data.empty() || options.categories < 1 || options.bigPosts < 1 || options.posts < 1 || options.updates < 0)
         return Usage(2);
@@ -97,7 +109,7 @@ int Generate(int argc, char** argv)
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::printf("generated %d categories in %s (%lld ms)\n", options.categories, data.c_str(),
-                static_cast<long long>(ms.count()));
+        static_cast<long long>(ms.count()));
     return 0;
 }
 
@@ -106,8 +118,11 @@ int Generate(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const std::string command = argc >= 2 ? argv[1] : "";
-    if (command == "serve") return Serve(argc, argv);
-    if (command == "generate") return Generate(argc, argv);
-    if (command == "help" || command == "--help") return Usage(0);
+    if (command == "serve")
+        return Serve(argc, argv);
+    if (command == "generate")
+        return Generate(argc, argv);
+    if (command == "help" || command == "--help")
+        return Usage(0);
     return Usage(2);
 }

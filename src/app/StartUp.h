@@ -2,8 +2,8 @@
 // The main window's load and close, step by step in their fixed order. The window supplies the
 // steps that touch its controls (MainWindowSteps); the rest runs here: the argument test, the
 // folders and settings, the service checks, the activity reports and the server time.
-#include "base/LocalStore.h"
 #include "app/ProgramShell.h"
+#include "base/LocalStore.h"
 #include "base/ProgramState.h"
 #include "base/Runtime.h"
 

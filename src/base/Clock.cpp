@@ -14,7 +14,7 @@ std::int64_t SystemClock::TickMs()
 int SystemClock::SecondsSinceLocalMidnight()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }

@@ -14,8 +14,8 @@ inline constexpr const char* kDefaultInstallationKey = "QN-7F3A-22C9-D41E";
 inline constexpr const char* kSiteName = "Quillon Index";
 
 // Keys of Control.ini that override them.
-inline constexpr const char* kServiceHostKey = "ServiceHost";             // host or host:port
-inline constexpr const char* kInternetProbeUrlKey = "InternetProbeUrl";   // loader's internet test
+inline constexpr const char* kServiceHostKey = "ServiceHost"; // host or host:port
+inline constexpr const char* kInternetProbeUrlKey = "InternetProbeUrl"; // loader's internet test
 inline constexpr const char* kInstallationKeyKey = "InstallationKey";
 
 std::string ConfiguredServiceHost(const std::filesystem::path& controlIni);

@@ -27,8 +27,8 @@ __attribute__((target("pclmul,sse4.1"), always_inline)) inline __m128i fold(__m1
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-__attribute__((target("pclmul,sse4.1")))
-std::uint32_t FoldCrc(std::uint32_t raw, const unsigned char* p, std::size_t size)
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t FoldCrc(
+    std::uint32_t raw, const unsigned char* p, std::size_t size)
 {
     const __m128i fold512 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
     const __m128i fold128 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);

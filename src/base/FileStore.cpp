@@ -18,7 +18,10 @@ namespace {
 // Closes a descriptor on every way out.
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd)
+        : fd_(fd)
+    {
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd()
@@ -27,7 +30,12 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
-    int release() { int fd = fd_; fd_ = -1; return fd; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -49,7 +57,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 std::string TempSuffix()
 {
-    static std::mt19937_64 engine{std::random_device{}()};
+    static std::mt19937_64 engine { std::random_device {}() };
     return ".tmp" + std::to_string(engine() % 1000000000ULL);
 }
 
@@ -64,7 +72,7 @@ std::string ReadWholeFile(const fs::path& path)
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return {};
     std::string data;
-    std::array<char, 65536> buffer{};
+    std::array<char, 65536> buffer {};
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {

@@ -17,8 +17,8 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body; // sent only when set (also an empty one)
-    bool bypassCache = false;        // ask every cache on the way for a fresh reply
-    long connectTimeoutMs = 0;       // 0: the library's default
+    bool bypassCache = false; // ask every cache on the way for a fresh reply
+    long connectTimeoutMs = 0; // 0: the library's default
 };
 
 class HttpTransfer {
@@ -39,8 +39,9 @@ class HttpEngine {
 public:
     virtual ~HttpEngine() = default;
     // `onBytes` runs after every piece of the body that arrives (at most `maxPiece` bytes each).
-    virtual std::unique_ptr<HttpTransfer> Start(const HttpRequest& request, BytesReceived onBytes = {},
-                                                std::size_t maxPiece = 0) = 0;
+    virtual std::unique_ptr<HttpTransfer> Start(
+        const HttpRequest& request, BytesReceived onBytes = {}, std::size_t maxPiece = 0)
+        = 0;
 };
 
 } // namespace quillon

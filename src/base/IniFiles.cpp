@@ -16,8 +16,10 @@ namespace {
 std::string_view Trim(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -45,7 +47,7 @@ std::vector<Line> SplitLines(std::string_view text)
             if (cr)
                 line.remove_suffix(1);
         }
-        lines.push_back({line, ending});
+        lines.push_back({ line, ending });
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     }
     return lines;
@@ -94,7 +96,7 @@ std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::stri
         std::size_t end = i + 1;
         while (end < lines.size() && !SectionName(lines[end].text))
             ++end;
-        return SectionSpan{i, end};
+        return SectionSpan { i, end };
     }
     return std::nullopt;
 }
@@ -118,8 +120,8 @@ std::string ReadSettingFromText(std::string_view text, std::string_view section,
     return {};
 }
 
-std::string WriteSettingToText(std::string_view text, std::string_view section, std::string_view key,
-                               std::string_view value)
+std::string WriteSettingToText(
+    std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string newLine = std::string(key) + "=" + std::string(value);
     std::vector<Line> lines = SplitLines(text);

@@ -21,7 +21,10 @@ fs::path ExecutableFolder()
     return exe.parent_path();
 }
 
-LocalStore::LocalStore(fs::path programFolder) : folder_(std::move(programFolder)) {}
+LocalStore::LocalStore(fs::path programFolder)
+    : folder_(std::move(programFolder))
+{
+}
 
 fs::path LocalStore::Resolve(std::string_view relative) const
 {
@@ -39,7 +42,7 @@ fs::path LocalStore::Resolve(std::string_view relative) const
 bool LocalStore::CreateFolders() const
 {
     bool ok = true;
-    for (const fs::path& dir : {CatsDir(), BaseDir(), TmpDir()}) {
+    for (const fs::path& dir : { CatsDir(), BaseDir(), TmpDir() }) {
         std::error_code ec;
         if (fs::exists(dir, ec))
             continue;
@@ -53,7 +56,7 @@ bool LocalStore::CreateFolders() const
 
 void LocalStore::CleanTempFiles() const
 {
-    for (const char* extension : {".nzb", ".nfo"}) {
+    for (const char* extension : { ".nzb", ".nfo" }) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(TmpDir(), ec)) {
             const std::string ext = entry.path().extension().string();

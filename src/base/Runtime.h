@@ -13,7 +13,7 @@ class HttpEngine;
 struct ProgressSink {
     std::function<void(std::size_t maximum)> start; // before a download: value 0, maximum in bytes
     std::function<void(std::size_t bytes)> advance; // bytes received since the last call
-    std::function<void()> reset;                    // back to 0 at the end of a download
+    std::function<void()> reset; // back to 0 at the end of a download
 };
 
 struct Runtime {

@@ -16,10 +16,16 @@ using Command = int (*)(Invocation&);
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
-        {"rar-list", CmdRarList},       {"peek-article", CmdPeekArticle}, {"unzip", CmdUnzip},
-        {"format-size", CmdFormatSize}, {"format-age", CmdFormatAge},   {"categories", CmdCategories},
-        {"show", CmdShow},              {"search", CmdSearch},            {"nzb", CmdNzb},
-        {"nfo", CmdNfo},
+        { "rar-list", CmdRarList },
+        { "peek-article", CmdPeekArticle },
+        { "unzip", CmdUnzip },
+        { "format-size", CmdFormatSize },
+        { "format-age", CmdFormatAge },
+        { "categories", CmdCategories },
+        { "show", CmdShow },
+        { "search", CmdSearch },
+        { "nzb", CmdNzb },
+        { "nfo", CmdNfo },
     };
     return commands;
 }
@@ -58,7 +64,7 @@ std::string Options::Get(const std::string& name) const
 }
 
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-                  const std::vector<std::string>& flags, Options& options, std::ostream& err)
+    const std::vector<std::string>& flags, Options& options, std::ostream& err)
 {
     auto listed = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -101,8 +107,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err)
         PrintUsage(err);
         return kUsage;
     }
-    Invocation call{folder, std::vector<std::string>(args.begin() + 1, args.end()), out, err,
-                    ::isatty(STDERR_FILENO) == 1};
+    Invocation call { folder, std::vector<std::string>(args.begin() + 1, args.end()), out, err,
+        ::isatty(STDERR_FILENO) == 1 };
     return command->second(call);
 }
 

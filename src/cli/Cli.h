@@ -32,7 +32,7 @@ struct Options {
 // Splits `args`; `valued` lists the options that take a value. False (and a message on `err`)
 // for an unknown option or a missing value.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-                  const std::vector<std::string>& flags, Options& options, std::ostream& err);
+    const std::vector<std::string>& flags, Options& options, std::ostream& err);
 
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 

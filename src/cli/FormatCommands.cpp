@@ -1,8 +1,8 @@
 // The size and age texts of the main list.
 #include "cli/Cli.h"
 
-#include "base/Numbers.h"
 #include "app/ServerClock.h"
+#include "base/Numbers.h"
 #include "index/Formats.h"
 
 #include <ostream>

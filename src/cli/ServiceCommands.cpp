@@ -76,8 +76,8 @@ std::optional<std::size_t> RowOfRemoteId(const MainList& files, const std::strin
 void ApplyPosterFilter(Session& session, const clsCats& category, const std::string& poster)
 {
     const std::string baseText = ReadWholeFile(BaseTextPath(session.store, category.LocalNameProper));
-    const PosterFilterFill fill = PosterFilterSource(false, {}, category.LatestData.view(), baseText,
-                                                     category.RemoteName, category.LocalNameProper);
+    const PosterFilterFill fill = PosterFilterSource(
+        false, {}, category.LatestData.view(), baseText, category.RemoteName, category.LocalNameProper);
     CategoryLoader& loader = session.loader();
     loader.Fill(loader.BeginOtherLoad(), SharedText(fill.lines), fill.groupName, fill.localName, poster);
 }
@@ -86,14 +86,16 @@ void ApplyPosterFilter(Session& session, const clsCats& category, const std::str
 class CliSearchWindow final : public SearchWindow {
 public:
     CliSearchWindow(Session& session, std::string term, SearchOption option)
-        : session_(session), term_(std::move(term)), option_(option)
+        : session_(session)
+        , term_(std::move(term))
+        , option_(option)
     {
     }
     std::string SearchBoxText() const override { return term_; }
     SearchOption SelectedOption() const override { return option_; }
-    void PrepareForSearch() override {}
+    void PrepareForSearch() override { }
     void SendActivity(std::string_view text) override { SendDebugState(session_.context, text); }
-    void ShowStatus(std::string_view) override {}
+    void ShowStatus(std::string_view) override { }
     void FillList(std::string_view results, std::string_view groupName) override
     {
         CategoryLoader& loader = session_.loader();
@@ -101,7 +103,7 @@ public:
     }
     void SortByAgeColumn() override { FilesColumnClick(session_.files, session_.state, FilesColumn::Age); }
     std::size_t ShowList() override { return session_.files.RowCount(); }
-    void ClearSearchBox() override {}
+    void ClearSearchBox() override { }
 
 private:
     Session& session_;
@@ -132,8 +134,8 @@ int CmdCategories(Invocation& call)
 int CmdShow(Invocation& call)
 {
     Options options;
-    if (!ParseOptions(call.args, {"--letter", "--poster", "--sort"}, {"--desc"}, options, call.err) ||
-        options.positional.size() != 1 || (options.Has("--desc") && !options.Has("--sort"))) {
+    if (!ParseOptions(call.args, { "--letter", "--poster", "--sort" }, { "--desc" }, options, call.err)
+        || options.positional.size() != 1 || (options.Has("--desc") && !options.Has("--sort"))) {
         call.err << "usage: quillon-cli show CATEGORY [--letter X] [--poster NAME] [--sort COLUMN [--desc]]\n";
         return kUsage;
     }
@@ -163,7 +165,7 @@ int CmdShow(Invocation& call)
 int CmdSearch(Invocation& call)
 {
     Options options;
-    if (!ParseOptions(call.args, {"--group"}, {}, options, call.err) || options.positional.size() != 1) {
+    if (!ParseOptions(call.args, { "--group" }, {}, options, call.err) || options.positional.size() != 1) {
         call.err << "usage: quillon-cli search TERM [--group CATEGORY]\n";
         return kUsage;
     }
@@ -181,9 +183,8 @@ int CmdSearch(Invocation& call)
     sources.global = [&session](std::string_view text) { return DoSearch(session.context, text); };
     if (row) {
         const clsCats& category = session.categories.record(*row);
-        sources.local = [&session, &category](std::string_view text) {
-            return GetLocalSearchResults(session.store, category, text);
-        };
+        sources.local = [&session, &category](
+                            std::string_view text) { return GetLocalSearchResults(session.store, category, text); };
         sources.categoryRemoteName = category.RemoteName;
     }
     CliSearchWindow window(session, term, row ? SearchOption::Group : SearchOption::Global);
@@ -196,8 +197,8 @@ int CmdSearch(Invocation& call)
 int CmdNzb(Invocation& call)
 {
     Options options;
-    if (!ParseOptions(call.args, {"--letter"}, {"--open"}, options, call.err) || options.positional.size() < 2 ||
-        !LetterOptionValid(options)) {
+    if (!ParseOptions(call.args, { "--letter" }, { "--open" }, options, call.err) || options.positional.size() < 2
+        || !LetterOptionValid(options)) {
         call.err << "usage: quillon-cli nzb CATEGORY REMOTEID... [--letter X] [--open]\n";
         return kUsage;
     }
@@ -211,13 +212,12 @@ int CmdNzb(Invocation& call)
             call.err << "quillon-cli: no post " << options.positional[i] << " in " << options.positional[0] << "\n";
             return kFailed;
         }
-        selection.push_back({*row + 1, NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row)))});
+        selection.push_back({ *row + 1, NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row))) });
     }
     const std::string currentTitle = selection.front().post->title;
-    auto fetch = [&session](std::string_view db, std::string_view index, std::string_view rpath,
-                            std::string_view fileName, std::string_view pdate) {
-        return FetchNzb(session.context, db, index, rpath, fileName, pdate);
-    };
+    auto fetch
+        = [&session](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(session.context, db, index, rpath, fileName, pdate); };
     DownloadHooks hooks;
     hooks.inform = [&call](const std::string& text) { call.err << text << "\n"; };
     if (options.Has("--open"))
@@ -238,8 +238,8 @@ int CmdNzb(Invocation& call)
 int CmdNfo(Invocation& call)
 {
     Options options;
-    if (!ParseOptions(call.args, {"--letter"}, {}, options, call.err) || options.positional.size() != 2 ||
-        !LetterOptionValid(options)) {
+    if (!ParseOptions(call.args, { "--letter" }, {}, options, call.err) || options.positional.size() != 2
+        || !LetterOptionValid(options)) {
         call.err << "usage: quillon-cli nfo CATEGORY REMOTEID [--letter X]\n";
         return kUsage;
     }
@@ -258,8 +258,8 @@ int CmdNfo(Invocation& call)
         return kFailed;
     }
     const clsNzbListItems item = session.files.Item(*row);
-    const std::string path =
-        FetchNfoByPostId(session.context, item.RemotePostId, item.RemoteGroupName, session.files.Title(*row));
+    const std::string path
+        = FetchNfoByPostId(session.context, item.RemotePostId, item.RemoteGroupName, session.files.Title(*row));
     if (path.empty()) {
         call.err << "quillon-cli: the service sent no NFO\n";
         return kFailed;

@@ -1,8 +1,8 @@
 #include "index/BaseIndex.h"
 
+#include "base/Text.h"
 #include "index/MappedFile.h"
 #include "index/SuffixIndex.h"
-#include "base/Text.h"
 #include "index/cSpeedString.h"
 
 #include <cstring>

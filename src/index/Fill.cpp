@@ -292,8 +292,8 @@ std::optional<FilledRows> FillRows(
     }
     // "#" is offered when the data holds ":" followed by a digit; the scan above has already
     // found where.
-    out.dataLetters[0] = digitColon != std::string_view::npos && digitColon + 1 < text.size()
-        && text[digitColon] == ':' && text[digitColon + 1] >= '0' && text[digitColon + 1] <= '9';
+    out.dataLetters[0] = digitColon != std::string_view::npos && digitColon + 1 < text.size() && text[digitColon] == ':'
+        && text[digitColon + 1] >= '0' && text[digitColon + 1] <= '9';
     return out;
 }
 

@@ -2,9 +2,9 @@
 // The rows of lvFiles as data. A fill keeps the index text once and, per shown post, a small
 // record of byte offsets into it; every other property of a post is read from its line when
 // asked for. Sorting works on keys built once per sort from values parsed once per fill.
+#include "base/Text.h"
 #include "index/BigVector.h"
 #include "index/IndexLine.h"
-#include "base/Text.h"
 
 #include <array>
 #include <cstdint>

@@ -80,7 +80,7 @@ void AddToClipboard(std::vector<std::string>& lines, std::string line)
 
 std::vector<std::string> ClipboardPosts(const std::vector<std::string>& lines)
 {
-    return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(ClipboardCount(lines))};
+    return { lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(ClipboardCount(lines)) };
 }
 
 std::string ClipboardLine(std::string_view raw, std::string_view remoteGroupName)

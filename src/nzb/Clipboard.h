@@ -43,7 +43,7 @@ struct ClipboardEntry {
     std::string RemoteSavePath;
     std::string PosterName;
     std::string RemoteGroupName; // the last ":" part
-    bool hasNfo = false;         // details end with "||1"
+    bool hasNfo = false; // details end with "||1"
 };
 // Nothing for a line without ":" or with fewer than three parts.
 std::optional<ClipboardEntry> ParseClipboardLine(std::string_view line);

@@ -17,8 +17,7 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
-template <typename Arg>
-void Call(const std::function<void(Arg)>& hook, Arg arg)
+template <typename Arg> void Call(const std::function<void(Arg)>& hook, Arg arg)
 {
     if (hook)
         hook(arg);
@@ -37,7 +36,11 @@ bool IsSavedDocument(const std::string& fetched)
 // Clears the hourglass on every way out.
 class BusyScope {
 public:
-    explicit BusyScope(const DownloadHooks& hooks) : hooks_(hooks) { Call<bool>(hooks_.setBusy, true); }
+    explicit BusyScope(const DownloadHooks& hooks)
+        : hooks_(hooks)
+    {
+        Call<bool>(hooks_.setBusy, true);
+    }
     ~BusyScope() { Call<bool>(hooks_.setBusy, false); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -50,7 +53,7 @@ private:
 
 NzbPost NzbPostOf(const clsNzbListItems& record, std::string title)
 {
-    return {record.PostDate, record.RemotePostId, record.RemoteGroupName, record.RemoteSavePath, std::move(title)};
+    return { record.PostDate, record.RemotePostId, record.RemoteGroupName, record.RemoteSavePath, std::move(title) };
 }
 
 std::string IsMulti(std::span<const std::size_t> selectedIndexes)
@@ -86,8 +89,8 @@ std::string TooManyItemsMessage(std::size_t count)
 }
 
 DownloadOutcome DownloadSelectedPosts(std::span<const SelectedRow> selection,
-                                      const std::optional<std::string>& currentTitle, const FetchNzbFunction& fetch,
-                                      const LocalStore& store, RandomSequence& random, const DownloadHooks& hooks)
+    const std::optional<std::string>& currentTitle, const FetchNzbFunction& fetch, const LocalStore& store,
+    RandomSequence& random, const DownloadHooks& hooks)
 {
     DownloadOutcome outcome;
     if (!currentTitle)
@@ -106,9 +109,9 @@ DownloadOutcome DownloadSelectedPosts(std::span<const SelectedRow> selection,
             continue;
         Call<std::size_t>(hooks.showRow, row.index);
         const NzbPost& post = *row.post;
-        const std::string fetched =
-            fetch ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
-                  : std::string();
+        const std::string fetched = fetch
+            ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
+            : std::string();
         if (IsSavedDocument(fetched)) {
             AppendNzbEntries(entries, ReadWholeFile(fetched));
             std::error_code ignored;

@@ -32,9 +32,8 @@ NzbPost NzbPostOf(const clsNzbListItems& record, std::string title);
 
 // The service's NZB fetch, in the order of its request: (db, index, rpath, fileName, pdate).
 // Gives the full path of the saved document, or the service's reply when there is none.
-using FetchNzbFunction = std::function<std::string(std::string_view db, std::string_view index,
-                                                   std::string_view rpath, std::string_view fileName,
-                                                   std::string_view pdate)>;
+using FetchNzbFunction = std::function<std::string(std::string_view db, std::string_view index, std::string_view rpath,
+    std::string_view fileName, std::string_view pdate)>;
 
 // The selection list of a list: each selected row's 1-based index in list order, followed by "|".
 std::string IsMulti(std::span<const std::size_t> selectedIndexes);
@@ -49,12 +48,12 @@ std::string TooManyItemsMessage(std::size_t count);
 
 // What the action does to the main list while it runs.
 struct DownloadHooks {
-    std::function<void()> pumpEvents;                // let pending window events run once
-    std::function<void(bool busy)> setBusy;          // hourglass on, then off on every way out
-    std::function<void(std::size_t index)> showRow;  // scroll into view and repaint
+    std::function<void()> pumpEvents; // let pending window events run once
+    std::function<void(bool busy)> setBusy; // hourglass on, then off on every way out
+    std::function<void(std::size_t index)> showRow; // scroll into view and repaint
     std::function<void(std::size_t index)> deselectRow;
     std::function<void(const std::string& text)> inform; // information message box, "Quillon"
-    std::function<void(const std::string& path)> open;   // hand the document to its program
+    std::function<void(const std::string& path)> open; // hand the document to its program
 };
 
 enum class DownloadResult { NoCurrentItem, TooManyItems, NothingFetched, WriteFailed, Written };
@@ -75,7 +74,7 @@ struct SelectedRow {
 // it. A post whose fetch gives no document is left out silently; each fetched document is
 // deleted once its entries are taken. Only a document that was written is opened.
 DownloadOutcome DownloadSelectedPosts(std::span<const SelectedRow> selection,
-                                      const std::optional<std::string>& currentTitle, const FetchNzbFunction& fetch,
-                                      const LocalStore& store, RandomSequence& random, const DownloadHooks& hooks);
+    const std::optional<std::string>& currentTitle, const FetchNzbFunction& fetch, const LocalStore& store,
+    RandomSequence& random, const DownloadHooks& hooks);
 
 } // namespace quillon

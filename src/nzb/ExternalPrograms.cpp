@@ -18,16 +18,16 @@ std::string TextViewerProgram(std::string_view textViewerSetting, std::string_vi
 void OpenDocument(const std::string& target)
 {
     if (!target.empty())
-        platform::StartProgram(kDesktopOpener, {target});
+        platform::StartProgram(kDesktopOpener, { target });
 }
 
 bool OpenInWordPad(const std::string& filePath, const std::filesystem::path& controlIni)
 {
     if (filePath.empty())
         return false;
-    const std::string viewer =
-        TextViewerProgram(ReadSetting(kApplicationSection, kTextViewerKey, controlIni), platform::Environment("PATH"));
-    return !viewer.empty() && platform::StartProgram(viewer, {filePath}) != 0;
+    const std::string viewer = TextViewerProgram(
+        ReadSetting(kApplicationSection, kTextViewerKey, controlIni), platform::Environment("PATH"));
+    return !viewer.empty() && platform::StartProgram(viewer, { filePath }) != 0;
 }
 
 bool OpenWithNzbProgram(const std::string& filePath, const std::filesystem::path& controlIni)
@@ -35,7 +35,7 @@ bool OpenWithNzbProgram(const std::string& filePath, const std::filesystem::path
     const std::string program = ReadNzbExternal(controlIni);
     if (filePath.empty() || program.empty())
         return false;
-    return platform::StartProgram(program, {filePath}) != 0;
+    return platform::StartProgram(program, { filePath }) != 0;
 }
 
 bool OpenNzbFile(const std::string& filePath, const std::filesystem::path& controlIni)

@@ -20,7 +20,16 @@ class LocalStore;
 inline constexpr const char* kTextViewerKey = "TextViewer";
 // The usual desktop text editors, tried in this order when no viewer is set.
 inline constexpr std::string_view kUsualTextEditors[] = {
-    "gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad", "leafpad", "geany",
+    "gnome-text-editor",
+    "gedit",
+    "kate",
+    "kwrite",
+    "mousepad",
+    "pluma",
+    "xed",
+    "featherpad",
+    "leafpad",
+    "geany",
 };
 inline constexpr const char* kDesktopOpener = "xdg-open";
 // The companion downloader in the program folder.

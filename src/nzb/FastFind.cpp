@@ -61,8 +61,8 @@ NeedleSet::NeedleSet(std::initializer_list<std::string_view> needles)
 bool NeedleSet::MatchesAt(std::string_view text, std::size_t position, std::size_t which) const
 {
     const std::string_view needle = needles_[which];
-    return position + needle.size() <= text.size() &&
-           std::memcmp(text.data() + position, needle.data(), needle.size()) == 0;
+    return position + needle.size() <= text.size()
+        && std::memcmp(text.data() + position, needle.data(), needle.size()) == 0;
 }
 
 NeedleSet::Found NeedleSet::Next(std::string_view text, std::size_t from) const
@@ -78,7 +78,7 @@ NeedleSet::Found NeedleSet::Next(std::string_view text, std::size_t from) const
         lasts[k] = _mm_set1_epi8(needles_[k].back());
     }
     for (; count_ > 0 && at + longest_ - 1 + 16 <= size; at += 16) {
-        std::array<unsigned, kMaxNeedles> masks{};
+        std::array<unsigned, kMaxNeedles> masks {};
         unsigned any = 0;
         for (std::size_t k = 0; k < count_; ++k) {
             masks[k] = CandidateMask(bytes, at, needles_[k].size(), firsts[k], lasts[k]);
@@ -88,14 +88,14 @@ NeedleSet::Found NeedleSet::Next(std::string_view text, std::size_t from) const
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(any));
             for (std::size_t k = 0; k < count_; ++k)
                 if ((masks[k] >> bit & 1u) != 0 && MatchesAt(text, at + bit, k))
-                    return {at + bit, k};
+                    return { at + bit, k };
         }
     }
 #endif
     for (; at < size; ++at)
         for (std::size_t k = 0; k < count_; ++k)
             if (MatchesAt(text, at, k))
-                return {at, k};
+                return { at, k };
     return {};
 }
 

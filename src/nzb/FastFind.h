@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t kMaxNeedles = 4;
     struct Found {
         std::size_t position = std::string_view::npos; // npos when none is left
-        std::size_t which = 0;                          // index of the needle found there
+        std::size_t which = 0; // index of the needle found there
     };
 
     NeedleSet(std::initializer_list<std::string_view> needles);
@@ -36,7 +36,7 @@ public:
 private:
     bool MatchesAt(std::string_view text, std::size_t position, std::size_t which) const;
 
-    std::array<std::string_view, kMaxNeedles> needles_{};
+    std::array<std::string_view, kMaxNeedles> needles_ {};
     std::size_t count_ = 0;
     std::size_t longest_ = 0;
 };

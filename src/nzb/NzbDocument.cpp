@@ -45,7 +45,7 @@ struct EntryScan {
 EntryScan ScanEntries(std::string_view entries)
 {
     EntryScan scan;
-    const NeedleSet marks{kFileTag, kXmlVersion};
+    const NeedleSet marks { kFileTag, kXmlVersion };
     for (std::size_t from = 0;;) {
         const NeedleSet::Found found = marks.Next(entries, from);
         if (found.position == std::string_view::npos)
@@ -83,25 +83,25 @@ std::optional<std::string> MarkerEntry(std::string_view firstEntry, std::string_
 
 bool IsPlainFileName(std::string_view name)
 {
-    return !name.empty() && name.size() <= kMaxFileNameBytes && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    return !name.empty() && name.size() <= kMaxFileNameBytes && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
 }
 
 } // namespace
 
 const std::array<std::string_view, kMarkerCount> kMarkerMessageIds = {
-    "part1of1.Q7xK2mPz9RtB4vLw8NcY@news.quillon.example",      // 104
-    "part1of1.h3Jd8Fq$W1sZ6uTe0GkA@news.quillon.example",      // 105
-    "part1of1.Lm5Vb2Xc7Nz4Qa9Ws3Ed@news.quillon.example",      // 106
+    "part1of1.Q7xK2mPz9RtB4vLw8NcY@news.quillon.example", // 104
+    "part1of1.h3Jd8Fq$W1sZ6uTe0GkA@news.quillon.example", // 105
+    "part1of1.Lm5Vb2Xc7Nz4Qa9Ws3Ed@news.quillon.example", // 106
     "part1of1.r8Ty&#x26;Ui1Op6As5Df2Gh9@news.quillon.example", // 107
-    "part1of1.Zx4Cv7Bn0Mq3Wr6Ty9Ui@news.quillon.example",      // 108
-    "part1of1.k9Gf3Hd$Js7La1Qw5Er8@news.quillon.example",      // 109
-    "part1of1.Pn2Bm6Vc1Xz8Lk4Jh7Gf@news.quillon.example",      // 110
+    "part1of1.Zx4Cv7Bn0Mq3Wr6Ty9Ui@news.quillon.example", // 108
+    "part1of1.k9Gf3Hd$Js7La1Qw5Er8@news.quillon.example", // 109
+    "part1of1.Pn2Bm6Vc1Xz8Lk4Jh7Gf@news.quillon.example", // 110
     "part1of1.s5Ao9Ie3Uy7Tr1Ew&#x26;Qz4@news.quillon.example", // 111
-    "part1of1.Wd8Fg2Hj6Kl0Zx5Cv9Bn@news.quillon.example",      // 112
-    "part1of1.e1Rt4Yu7Io0Pa3Sd6Fg9@news.quillon.example",      // 113
-    "part1of1.Nb6Vm3Cx9Zl2Kj5Hg8Fd@news.quillon.example",      // 114
-    "part1of1.t2Gy5Hu8Ji1Ko4Lp7Mq0@news.quillon.example",      // 115
+    "part1of1.Wd8Fg2Hj6Kl0Zx5Cv9Bn@news.quillon.example", // 112
+    "part1of1.e1Rt4Yu7Io0Pa3Sd6Fg9@news.quillon.example", // 113
+    "part1of1.Nb6Vm3Cx9Zl2Kj5Hg8Fd@news.quillon.example", // 114
+    "part1of1.t2Gy5Hu8Ji1Ko4Lp7Mq0@news.quillon.example", // 115
 };
 
 std::string_view MarkerMessageId(int number)
@@ -127,13 +127,14 @@ void AppendNzbEntries(std::string& entries, std::string_view document)
     // One pass finds the separators and the two texts that decide about each piece. Neither of
     // those can run across a "<file " (their only "<" is their first byte).
     constexpr std::size_t kNone = std::string_view::npos;
-    const NeedleSet marks{kFileTagBlank, kXmlVersion, kGeneratedStart};
+    const NeedleSet marks { kFileTagBlank, kXmlVersion, kGeneratedStart };
     std::size_t pieceStart = 0;
     bool pieceHasXmlVersion = false;
     std::size_t generatedAt = kNone;
     const auto takePiece = [&](std::size_t pieceEnd) {
         if (!pieceHasXmlVersion)
-            entries.append(kFileTagBlank).append(document.substr(pieceStart, std::min(pieceEnd, generatedAt) - pieceStart));
+            entries.append(kFileTagBlank)
+                .append(document.substr(pieceStart, std::min(pieceEnd, generatedAt) - pieceStart));
     };
     for (std::size_t from = 0;;) {
         const NeedleSet::Found found = marks.Next(document, from);
@@ -172,8 +173,8 @@ struct PlacedMarker {
     std::string entry;
 };
 
-std::optional<PlacedMarker> DrawMarker(std::string_view text, const std::vector<std::size_t>& starts,
-                                       RandomSequence& random)
+std::optional<PlacedMarker> DrawMarker(
+    std::string_view text, const std::vector<std::size_t>& starts, RandomSequence& random)
 {
     if (starts.empty())
         return std::nullopt;
@@ -181,18 +182,18 @@ std::optional<PlacedMarker> DrawMarker(std::string_view text, const std::vector<
     const int markerNumber = kFirstMarkerNumber + random.Draw(kMarkerCount) - 1;
     const std::size_t firstBegin = starts[0] + kFileTag.size();
     const std::size_t firstEnd = starts.size() > 1 ? starts[1] : text.size();
-    std::optional<std::string> marker =
-        MarkerEntry(text.substr(firstBegin, firstEnd - firstBegin), MarkerMessageId(markerNumber));
+    std::optional<std::string> marker
+        = MarkerEntry(text.substr(firstBegin, firstEnd - firstBegin), MarkerMessageId(markerNumber));
     if (!marker)
         return std::nullopt;
     marker->insert(0, kFileTag);
-    return PlacedMarker{starts[static_cast<std::size_t>(position - 1)], std::move(*marker)};
+    return PlacedMarker { starts[static_cast<std::size_t>(position - 1)], std::move(*marker) };
 }
 
 } // namespace
 
-std::optional<std::string> InsertMarkerEntry(std::string_view entries, std::string_view /*title*/,
-                                             RandomSequence& random)
+std::optional<std::string> InsertMarkerEntry(
+    std::string_view entries, std::string_view /*title*/, RandomSequence& random)
 {
     const std::vector<std::size_t> starts = ScanEntries(entries).starts;
     const std::optional<PlacedMarker> marker = DrawMarker(entries, starts, random);
@@ -216,7 +217,7 @@ std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, Rando
 
     std::string header;
     if (!scan.hasXmlVersion) {
-        for (std::string_view line : {kNzbHeaderLine1, kNzbHeaderLine2, kNzbHeaderLine3})
+        for (std::string_view line : { kNzbHeaderLine1, kNzbHeaderLine2, kNzbHeaderLine3 })
             header.append(line).append(kCrLf);
     }
     std::string trailer;
@@ -234,9 +235,8 @@ std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, Rando
         text.resize(newSize);
     char* bytes = text.data();
     const auto moveHead = [&] { std::memmove(bytes + header.size(), bytes + dropped, headRun); };
-    const auto moveTail = [&] {
-        std::memmove(bytes + header.size() + headRun + marker.size(), bytes + markerAt, tailRun);
-    };
+    const auto moveTail
+        = [&] { std::memmove(bytes + header.size() + headRun + marker.size(), bytes + markerAt, tailRun); };
     if (header.size() >= dropped) { // both runs move right: the later one first
         moveTail();
         moveHead();
@@ -248,7 +248,7 @@ std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, Rando
     std::memcpy(bytes + header.size() + headRun, marker.data(), marker.size());
     std::memcpy(bytes + newSize - trailer.size(), trailer.data(), trailer.size());
     text.resize(newSize);
-    return NzbDocumentLayout{header.size(), newSize - trailer.size()};
+    return NzbDocumentLayout { header.size(), newSize - trailer.size() };
 }
 
 std::optional<std::string> BuildNzbDocument(std::string& entries, RandomSequence& random)
@@ -268,8 +268,8 @@ std::string NzbFileName(std::string_view title, std::size_t rowCount)
     return name;
 }
 
-std::string SaveMultiNzb(std::string& entries, std::size_t rowCount, std::string_view title,
-                         const LocalStore& store, RandomSequence& random)
+std::string SaveMultiNzb(
+    std::string& entries, std::size_t rowCount, std::string_view title, const LocalStore& store, RandomSequence& random)
 {
     if (!Contains(entries, kFileTag))
         return {};

@@ -18,8 +18,8 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 // The three lines before the entry block (CR LF not included).
 inline constexpr std::string_view kNzbHeaderLine1 = R"(<?xml version="1.0" encoding="iso-8859-1" ?>)";
-inline constexpr std::string_view kNzbHeaderLine2 =
-    R"(<!DOCTYPE nzb PUBLIC "-//newzBin//DTD NZB 1.0//EN" "http://www.newzbin.com/DTD/nzb/nzb-1.0.dtd">)";
+inline constexpr std::string_view kNzbHeaderLine2
+    = R"(<!DOCTYPE nzb PUBLIC "-//newzBin//DTD NZB 1.0//EN" "http://www.newzbin.com/DTD/nzb/nzb-1.0.dtd">)";
 inline constexpr std::string_view kNzbHeaderLine3 = R"(<nzb xmlns="http://www.newzbin.com/DTD/2003/nzb">)";
 
 // Our web site, named in the comment that closes every document.
@@ -69,7 +69,7 @@ std::string NzbFileName(std::string_view title, std::size_t rowCount);
 // returns its full path. "" when there is nothing to write or anything goes wrong: a title that
 // is not a plain file name, a marker that cannot be built, a write that fails. Nothing is left
 // half written.
-std::string SaveMultiNzb(std::string& entries, std::size_t rowCount, std::string_view title,
-                         const LocalStore& store, RandomSequence& random);
+std::string SaveMultiNzb(std::string& entries, std::size_t rowCount, std::string_view title, const LocalStore& store,
+    RandomSequence& random);
 
 } // namespace quillon

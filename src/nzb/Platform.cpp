@@ -55,7 +55,7 @@ private:
             ::close(fd);
         fd = -1;
     }
-    int fds_[2] = {-1, -1};
+    int fds_[2] = { -1, -1 };
 };
 
 } // namespace
@@ -76,7 +76,7 @@ long StartProgram(const std::string& program, const std::vector<std::string>& ar
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    Pipe pidPipe;  // the intermediate child reports the program's process id
+    Pipe pidPipe; // the intermediate child reports the program's process id
     Pipe execPipe; // closed by a successful exec; carries errno when it fails
     if (!pidPipe.Open() || !execPipe.Open())
         return 0;
@@ -103,8 +103,7 @@ long StartProgram(const std::string& program, const std::vector<std::string>& ar
     pidPipe.CloseWrite();
     execPipe.CloseWrite();
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
     pid_t started = -1;
     if (ReadFully(pidPipe.ReadEnd(), &started, sizeof started) != sizeof started || started <= 0)
         return 0;

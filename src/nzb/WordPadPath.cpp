@@ -29,8 +29,7 @@ std::string ExpandProgramFilesReference(std::string_view value, std::string_view
 }
 
 std::string WordPadPath(std::string& cache, const WordPadRegistryReader& readRegistry,
-                        std::string_view programFilesFolder,
-                        const std::function<std::string(const std::string&)>& shortPath)
+    std::string_view programFilesFolder, const std::function<std::string(const std::string&)>& shortPath)
 {
     for (int attempt = 0; attempt < 2 && cache.empty(); ++attempt) {
         std::optional<std::string> raw = readRegistry ? readRegistry() : std::nullopt;
@@ -55,8 +54,8 @@ std::optional<std::string> ReadWordPadRegistryValue()
     std::optional<std::string> value;
     if (RegQueryValueExA(key, nullptr, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
         std::string buffer(size, '\0');
-        if (RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size)
+            == ERROR_SUCCESS)
             value = buffer.substr(0, size);
     }
     RegCloseKey(key);

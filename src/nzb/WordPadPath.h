@@ -9,7 +9,8 @@
 
 namespace quillon {
 
-inline constexpr const char* kWordPadAppPathsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WORDPAD.EXE";
+inline constexpr const char* kWordPadAppPathsKey
+    = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WORDPAD.EXE";
 
 // The command-line rule: a value that starts with a double quote and has a second one gives the
 // text between them; otherwise, when it holds a backslash, it is cut before the first blank after
@@ -27,8 +28,7 @@ using WordPadRegistryReader = std::function<std::optional<std::string>()>;
 // WordPad's program path in short form. `cache` (the program-wide WordPadPath) is filled from
 // the registry only while it is empty, with one retry; "" when the registry has no usable value.
 std::string WordPadPath(std::string& cache, const WordPadRegistryReader& readRegistry,
-                        std::string_view programFilesFolder,
-                        const std::function<std::string(const std::string&)>& shortPath);
+    std::string_view programFilesFolder, const std::function<std::string(const std::string&)>& shortPath);
 
 #ifdef _WIN32
 // HKEY_LOCAL_MACHINE\<kWordPadAppPathsKey>, default value: size first, then the value.

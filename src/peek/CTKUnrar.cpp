@@ -32,7 +32,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
             opened_ = true;
             size_ = static_cast<std::size_t>(info.st_size);
@@ -81,29 +81,39 @@ std::string Lower(std::string_view text)
 std::string OpenErrorText(int code)
 {
     switch (code) {
-    case kNoMemory: return "Not enough memory";
-    case kBadArchive: return "Archive header broken";
-    case kUnknownFormat: return "File is not RAR archive";
-    case kOpenFailed: return "Cannot open file";
-    default: return "Unknown error";
+    case kNoMemory:
+        return "Not enough memory";
+    case kBadArchive:
+        return "Archive header broken";
+    case kUnknownFormat:
+        return "File is not RAR archive";
+    case kOpenFailed:
+        return "Cannot open file";
+    default:
+        return "Unknown error";
     }
 }
 
 std::string CommentErrorText(int code)
 {
     switch (code) {
-    case 11: return "Not enough memory";
-    case 12: return "Broken comment";
-    case 14: return "Unknown comment format";
-    case 20: return "Buffer too small, comments not completely read";
-    default: return "Unknown error";
+    case 11:
+        return "Not enough memory";
+    case 12:
+        return "Broken comment";
+    case 14:
+        return "Unknown comment format";
+    case 20:
+        return "Buffer too small, comments not completely read";
+    default:
+        return "Unknown error";
     }
 }
 
 bool IsSmallTextName(std::string_view name)
 {
     const std::string lower = Lower(name);
-    for (const char* extension : {".nfo", ".txt", ".m3u", ".sfv"})
+    for (const char* extension : { ".nfo", ".txt", ".m3u", ".sfv" })
         if (lower.find(extension) != std::string::npos)
             return true;
     return false;
@@ -123,7 +133,10 @@ std::int32_t ListedPackedSize(std::uint64_t packed)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(packed & 0xFFFFFFFFu));
 }
 
-CTKUnrar::CTKUnrar(fs::path tmpDir) : tmpDir_(std::move(tmpDir)) {}
+CTKUnrar::CTKUnrar(fs::path tmpDir)
+    : tmpDir_(std::move(tmpDir))
+{
+}
 
 void CTKUnrar::NoteOpenError(int code)
 {

@@ -44,8 +44,8 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units)
     std::string out;
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t code = units[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000) {
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00
+            && units[i + 1] < 0xE000) {
             code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (code >= 0xD800 && code < 0xE000) {
@@ -103,7 +103,7 @@ std::size_t Advance(std::size_t from, std::uint64_t advance, std::size_t size)
 void NoteComment(RarScan& scan, std::uint64_t unpackedSize)
 {
     if (!scan.files.empty() || scan.commentState != 0)
-        return;  // only the archive comment, which comes before the first file
+        return; // only the archive comment, which comes before the first file
     scan.commentState = unpackedSize >= kCommentBuffer ? 20 : 1;
 }
 
@@ -155,8 +155,8 @@ void ScanRar4(std::string_view b, std::size_t pos, RarScan& scan)
             if (type == kFile) {
                 RarFileHeader file;
                 const bool unicode = (flags & 0x0200) != 0;
-                file.name = SlashesToBackslashes(unicode ? DecodeRar4UnicodeName(field)
-                                                         : std::string(field.substr(0, field.find('\0'))));
+                file.name = SlashesToBackslashes(
+                    unicode ? DecodeRar4UnicodeName(field) : std::string(field.substr(0, field.find('\0'))));
                 file.packedSize = packed;
                 file.encrypted = (flags & 0x0004) != 0;
                 file.directory = (flags & 0x00E0) == 0x00E0;
@@ -214,13 +214,13 @@ std::optional<Rar5Name> ReadRar5Name(VintReader& r)
 // True when the extra area [from, end) holds a file encryption record (type 1).
 bool HasEncryptionRecord(std::string_view b, std::size_t from, std::size_t end)
 {
-    VintReader r{b, from, end};
+    VintReader r { b, from, end };
     while (r.pos < end) {
         const auto size = r.Next();
         if (!size || *size == 0 || *size > end - r.pos)
             return false;
         const std::size_t recordEnd = r.pos + static_cast<std::size_t>(*size);
-        VintReader record{b, r.pos, recordEnd};
+        VintReader record { b, r.pos, recordEnd };
         const auto type = record.Next();
         if (type && *type == 1)
             return true;
@@ -236,7 +236,7 @@ void ScanRar5(std::string_view b, std::size_t pos, RarScan& scan)
     constexpr std::uint64_t kMaxHeader = 2 * 1024 * 1024;
     bool sawMain = false;
     while (pos != std::string_view::npos && b.size() - pos >= 5) {
-        VintReader r{b, pos + 4, b.size()};
+        VintReader r { b, pos + 4, b.size() };
         const auto headSize = r.Next();
         if (!headSize || *headSize == 0 || *headSize > kMaxHeader || *headSize > b.size() - r.pos)
             break;
@@ -329,7 +329,7 @@ std::string DecodeRar4UnicodeName(std::string_view field)
 {
     const std::size_t nul = field.find('\0');
     if (nul == std::string_view::npos)
-        return std::string(field);  // no compact form: the bytes are UTF-8 already
+        return std::string(field); // no compact form: the bytes are UTF-8 already
     const std::string_view ansi = field.substr(0, nul);
     const std::string_view packed = field.substr(nul + 1);
     if (packed.empty())

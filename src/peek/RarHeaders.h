@@ -12,19 +12,19 @@ namespace quillon {
 enum class RarFormat { None, Rar4, Rar5 };
 
 struct RarFileHeader {
-    std::string name;          // UTF-8 where the archive says so; "\" between folders
-    std::uint64_t packedSize = 0;  // the data held in this volume
+    std::string name; // UTF-8 where the archive says so; "\" between folders
+    std::uint64_t packedSize = 0; // the data held in this volume
     bool encrypted = false;
     bool directory = false;
 };
 
 struct RarScan {
     RarFormat format = RarFormat::None;
-    bool mainHeaderBroken = false;   // no readable main header after the signature
-    bool headersEncrypted = false;   // nothing after the main header can be read without a password
-    int commentState = 0;            // 0 none, 1 present, 20 longer than the 16 KB comment buffer
-    bool reachedEnd = false;         // the end-of-archive header was read
-    std::vector<RarFileHeader> files;  // file headers in archive order; service headers left out
+    bool mainHeaderBroken = false; // no readable main header after the signature
+    bool headersEncrypted = false; // nothing after the main header can be read without a password
+    int commentState = 0; // 0 none, 1 present, 20 longer than the 16 KB comment buffer
+    bool reachedEnd = false; // the end-of-archive header was read
+    std::vector<RarFileHeader> files; // file headers in archive order; service headers left out
 };
 
 // Offset of the RAR signature within the first 128 KB (archives may follow a small prefix);

@@ -44,8 +44,7 @@ bool ReadEntry(archive* a, std::string& data)
 
 } // namespace
 
-int UnpackRarEntries(std::string_view bytes, const std::vector<std::string>& names,
-                     const std::filesystem::path& folder)
+int UnpackRarEntries(std::string_view bytes, const std::vector<std::string>& names, const std::filesystem::path& folder)
 {
     if (names.empty())
         return 0;

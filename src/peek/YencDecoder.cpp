@@ -60,7 +60,7 @@ bool YencHexValue(std::string_view line, std::string_view keyword, unsigned& val
 YencDecoded YencDecodePart(std::string_view block)
 {
     std::size_t dataStart = 0;
-    LineAt(block, 0, dataStart);  // the header line
+    LineAt(block, 0, dataStart); // the header line
     if (dataStart >= block.size())
         return Failure("yEnc block has no data lines");
     bool hasPartLine = false;
@@ -83,8 +83,8 @@ YencDecoded YencDecodePart(std::string_view block)
         return Failure("unexpected yEnc control line: " + std::string(trailer.substr(0, 40)));
 
     unsigned expected = 0;
-    const bool hasCrc = YencHexValue(trailer, " pcrc32=", expected) ||
-                        (!hasPartLine && YencHexValue(trailer, " crc32=", expected));
+    const bool hasCrc
+        = YencHexValue(trailer, " pcrc32=", expected) || (!hasPartLine && YencHexValue(trailer, " crc32=", expected));
     if (hasCrc && Crc32(decoded) != expected)
         return Failure("yEnc checksum mismatch");
 

@@ -7,8 +7,8 @@ namespace quillon {
 
 struct YencDecoded {
     bool ok = false;
-    std::string data;   // the decoded bytes, one char per byte
-    std::string error;  // why it failed, for the log
+    std::string data; // the decoded bytes, one char per byte
+    std::string error; // why it failed, for the log
 };
 
 // Decodes a block laid out as header line, optional "=ypart" line, encoded lines and "=yend"

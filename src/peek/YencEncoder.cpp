@@ -68,8 +68,8 @@ std::string YencEncodePart(std::string_view data, const YencPartInfo& info)
         if (info.total > 0)
             out += " total=" + std::to_string(info.total);
         out += line + size + " name=" + info.name + "\r\n";
-        out += "=ypart begin=" + std::to_string(info.begin) +
-               " end=" + std::to_string(info.begin + data.size() - 1) + "\r\n";
+        out += "=ypart begin=" + std::to_string(info.begin) + " end=" + std::to_string(info.begin + data.size() - 1)
+            + "\r\n";
     } else {
         out += "=ybegin" + line + size + " name=" + info.name + "\r\n";
     }

@@ -10,12 +10,12 @@ namespace quillon {
 
 struct YencPartInfo {
     std::string name;
-    int part = 0;                  // 0: single-part form (no part keyword, no "=ypart" line)
-    int total = 0;                 // 0: no total keyword
-    std::uint64_t fileSize = 0;    // size of the whole file; 0: the size of this data
-    std::uint64_t begin = 1;       // 1-based offset of this part in the file
+    int part = 0; // 0: single-part form (no part keyword, no "=ypart" line)
+    int total = 0; // 0: no total keyword
+    std::uint64_t fileSize = 0; // size of the whole file; 0: the size of this data
+    std::uint64_t begin = 1; // 1-based offset of this part in the file
     int lineLength = 128;
-    std::optional<std::uint32_t> fileCrc = std::nullopt;  // written as " crc32=" after pcrc32 in a multi-part trailer
+    std::optional<std::uint32_t> fileCrc = std::nullopt; // written as " crc32=" after pcrc32 in a multi-part trailer
 };
 
 // Header line(s), encoded lines of `lineLength` characters (one more when the last one is an

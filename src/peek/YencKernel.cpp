@@ -68,7 +68,7 @@ struct Cursor {
 
 Cursor StartCursor(const char* in, std::size_t size, char* out)
 {
-    Cursor cur{in, in + size, in, out};
+    Cursor cur { in, in + size, in, out };
     if (size >= 2 && in[0] == '.' && in[1] == '.')
         ++cur.p;
     return cur;
@@ -76,8 +76,7 @@ Cursor StartCursor(const char* in, std::size_t size, char* out)
 
 YencRun Finish(const Cursor& cur, const char* in, char* out)
 {
-    return {static_cast<std::size_t>(cur.out - out), static_cast<std::size_t>(cur.p - in),
-            cur.stopped};
+    return { static_cast<std::size_t>(cur.out - out), static_cast<std::size_t>(cur.p - in), cur.stopped };
 }
 
 #ifdef QUILLON_YENC_X86
@@ -111,8 +110,8 @@ __attribute__((target("avx2"))) YencRun DecodeAvx2(const char* in, std::size_t s
 // 64 bytes at a time: escapes undone and special bytes squeezed out in the registers
 // (VBMI2 compress). A block with a rarer case ("==", an escape before a line break, a dot or "="
 // at a line start) takes one step of the cursor instead, which handles everything.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")))
-YencRun DecodeAvx512(const char* in, std::size_t size, char* out)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) YencRun DecodeAvx512(
+    const char* in, std::size_t size, char* out)
 {
     Cursor cur = StartCursor(in, size, out);
     const __m512i eqChar = _mm512_set1_epi8('=');
@@ -137,8 +136,8 @@ YencRun DecodeAvx512(const char* in, std::size_t size, char* out)
         const std::uint64_t dot = _mm512_cmpeq_epi8_mask(v, dotChar);
         const std::uint64_t escaped = eq << 1;
         const std::uint64_t lineStarts = lf << 1;
-        const bool rare = (eq & escaped) != 0 || (escaped & (cr | lf)) != 0 ||
-                          (lineStarts & (dot | eq)) != 0 || (cur.p == cur.lineStart && (eq & 1) != 0);
+        const bool rare = (eq & escaped) != 0 || (escaped & (cr | lf)) != 0 || (lineStarts & (dot | eq)) != 0
+            || (cur.p == cur.lineStart && (eq & 1) != 0);
         if (rare) {
             _mm512_storeu_si512(cur.out, shifted);
             const auto plain = static_cast<unsigned>(__builtin_ctzll(special));
@@ -168,8 +167,8 @@ YencRun DecodeSse2(const char* in, std::size_t size, char* out)
     const __m128i offset = _mm_set1_epi8(42);
     while (!cur.stopped && cur.end - cur.p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur.p));
-        const __m128i special = _mm_or_si128(
-            _mm_cmpeq_epi8(v, eq), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        const __m128i special
+            = _mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(cur.out), _mm_sub_epi8(v, offset));
         if (mask == 0) {
@@ -203,12 +202,12 @@ const std::vector<YencKernel>& YencKernels()
 #ifdef QUILLON_YENC_X86
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
-            found.push_back({"avx512", DecodeAvx512});
+            found.push_back({ "avx512", DecodeAvx512 });
         if (__builtin_cpu_supports("avx2"))
-            found.push_back({"avx2", DecodeAvx2});
-        found.push_back({"sse2", DecodeSse2});
+            found.push_back({ "avx2", DecodeAvx2 });
+        found.push_back({ "sse2", DecodeSse2 });
 #endif
-        found.push_back({"scalar", YencDecodeLinesScalar});
+        found.push_back({ "scalar", YencDecodeLinesScalar });
         return found;
     }();
     return kernels;

@@ -7,9 +7,9 @@
 namespace quillon {
 
 struct YencRun {
-    std::size_t written = 0;   // decoded bytes stored at `out`
-    std::size_t consumed = 0;  // input bytes used; at a control line it points at its "="
-    bool controlLine = false;  // stopped at "=y" at the start of a line
+    std::size_t written = 0; // decoded bytes stored at `out`
+    std::size_t consumed = 0; // input bytes used; at a control line it points at its "="
+    bool controlLine = false; // stopped at "=y" at the start of a line
 };
 
 // Slack the output buffer needs beyond the input size: the vector paths store whole blocks.

@@ -51,8 +51,7 @@ std::string WithoutTotal(std::string_view block)
     if (line != std::string::npos && total < line)
         return text.erase(total, line - total);
     std::size_t valueEnd = total + 7;
-    while (valueEnd < text.size() && text[valueEnd] != ' ' && text[valueEnd] != '\r' &&
-           text[valueEnd] != '\n')
+    while (valueEnd < text.size() && text[valueEnd] != ' ' && text[valueEnd] != '\r' && text[valueEnd] != '\n')
         ++valueEnd;
     return text.erase(total, valueEnd - total);
 }
@@ -79,7 +78,7 @@ bool WriteTempArchive(const fs::path& path, std::string_view data)
     fs::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.write("\r\n", 2);  // two extra bytes follow the archive, as the lister always got them
+    out.write("\r\n", 2); // two extra bytes follow the archive, as the lister always got them
     out.close();
     return static_cast<bool>(out);
 }

@@ -25,8 +25,7 @@ std::string PlainTempName(std::string_view name);
 
 // Decodes the block and, when its data starts a RAR archive, lists it from a temporary file named
 // `name` in `tmpDir` (deleted afterwards). "" without the RAR signature, "Failed" on errors.
-std::string DecodeRarSegment(std::string_view name, std::string_view block,
-                             const std::filesystem::path& tmpDir);
+std::string DecodeRarSegment(std::string_view name, std::string_view block, const std::filesystem::path& tmpDir);
 
 // The header and trailer rewritten so that the block reads as part 1: " total=" and its value
 // removed, the value of the header's last keyword before " line=" and of the trailer's last

@@ -63,7 +63,7 @@ bool IsTokenKey(std::string_view queryText)
 }
 
 std::string EndpointUrl(const Endpoint& endpoint, std::string_view host, std::initializer_list<std::string_view> values,
-                        std::string_view token)
+    std::string_view token)
 {
     std::vector<QueryPiece> pieces;
     auto next = values.begin();
@@ -71,9 +71,9 @@ std::string EndpointUrl(const Endpoint& endpoint, std::string_view host, std::in
         if (key.empty())
             break;
         if (IsTokenKey(key)) {
-            pieces.push_back({key, token});
+            pieces.push_back({ key, token });
         } else {
-            pieces.push_back({key, next != values.end() ? *next : std::string_view{}});
+            pieces.push_back({ key, next != values.end() ? *next : std::string_view {} });
             if (next != values.end())
                 ++next;
         }
@@ -81,8 +81,8 @@ std::string EndpointUrl(const Endpoint& endpoint, std::string_view host, std::in
     return ServiceUrl(host, endpoint.path, pieces);
 }
 
-std::string CallEndpoint(const Runtime& runtime, std::string_view host, Row row,
-                         std::initializer_list<std::string_view> values)
+std::string CallEndpoint(
+    const Runtime& runtime, std::string_view host, Row row, std::initializer_list<std::string_view> values)
 {
     const Endpoint& endpoint = EndpointFor(row);
     Clock& clock = runtime.clock ? *runtime.clock : DefaultClock();

@@ -42,18 +42,18 @@ enum class Row : int {
 
 enum class Engine {
     UrlContent, // GetUrlContent: whole-URL GET, progress bar, no time limit of its own
-    Polled,     // clsXml request with the two form headers and no body
-    Submit,     // SubmitDataAsString with empty data: POST, form headers, empty body, 15000 ms
+    Polled, // clsXml request with the two form headers and no body
+    Submit, // SubmitDataAsString with empty data: POST, form headers, empty body, 15000 ms
 };
 
 struct Endpoint {
     Row row;
     std::string_view name;
-    std::string_view path;                 // the path pieces joined
+    std::string_view path; // the path pieces joined
     std::array<std::string_view, 6> query; // "?key=" / "&key=" texts in order; "" ends the list
-    std::string_view method;               // "GET" or "POST"
+    std::string_view method; // "GET" or "POST"
     Engine engine;
-    int limitMs;      // 0: waits until complete (or the engine's own limit)
+    int limitMs; // 0: waits until complete (or the engine's own limit)
     bool synchronous; // blocks without letting window events run
 };
 
@@ -68,10 +68,10 @@ bool IsTokenKey(std::string_view queryText);
 // The full URL of a request: `values` fill the query keys in order, skipping the token key, which
 // gets `token`. Missing values are sent empty; every value is percent-encoded.
 std::string EndpointUrl(const Endpoint& endpoint, std::string_view host, std::initializer_list<std::string_view> values,
-                        std::string_view token);
+    std::string_view token);
 
 // Sends one request as its row says and returns the reply bytes ("" on any failure).
-std::string CallEndpoint(const Runtime& runtime, std::string_view host, Row row,
-                         std::initializer_list<std::string_view> values = {});
+std::string CallEndpoint(
+    const Runtime& runtime, std::string_view host, Row row, std::initializer_list<std::string_view> values = {});
 
 } // namespace quillon

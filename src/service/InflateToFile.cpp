@@ -31,7 +31,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd, &info) == 0 && info.st_size > 0) {
             void* at = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (at != MAP_FAILED) {
@@ -62,7 +62,8 @@ private:
 // while the inflater fills the next ones: inflating and writing run side by side.
 class BufferWriter {
 public:
-    explicit BufferWriter(int fd) : fd_(fd)
+    explicit BufferWriter(int fd)
+        : fd_(fd)
     {
         for (auto& slot : slots_)
             slot.bytes = std::make_unique_for_overwrite<unsigned char[]>(kPiece);
@@ -162,8 +163,8 @@ private:
 
 // Inflates piece by piece into the writer's buffers; the stream must give exactly `entry.size`
 // bytes and then end.
-bool InflateThroughWriter(z_stream& stream, const unsigned char* input, std::uint64_t inputSize,
-                          const DeflatedEntry& entry, int fd)
+bool InflateThroughWriter(
+    z_stream& stream, const unsigned char* input, std::uint64_t inputSize, const DeflatedEntry& entry, int fd)
 {
     // Reserving the blocks first means a full disk fails here rather than midway, and nothing is
     // left for the file system to allocate when the finished file replaces the old one.
@@ -228,7 +229,7 @@ InflateResult InflateToFile(const std::filesystem::path& archive, const Deflated
     if (dataOffset > map.size() || entry.packedSize > map.size() - dataOffset)
         return InflateResult::Failed;
 
-    z_stream stream{};
+    z_stream stream {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return InflateResult::NotPossible;
     const bool ok = InflateThroughWriter(stream, map.data() + dataOffset, entry.packedSize, entry, fd);

@@ -15,8 +15,8 @@ struct DeflatedEntry {
 };
 
 enum class InflateResult {
-    Done,        // exactly `size` bytes with the recorded CRC are in the file
-    Failed,      // damaged data, a wrong CRC or a failed write
+    Done, // exactly `size` bytes with the recorded CRC are in the file
+    Failed, // damaged data, a wrong CRC or a failed write
     NotPossible, // the archive could not be mapped; nothing was written
 };
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A zip local file header, version 20: what a base archive or NZB reply starts with.
-constexpr std::string_view kZipHeader{"PK\x03\x04\x14", 5};
+constexpr std::string_view kZipHeader { "PK\x03\x04\x14", 5 };
 // The service sends two characters after each zip archive that are not part of it.
 constexpr std::size_t kZipTrailer = 2;
 
@@ -31,8 +31,10 @@ std::string_view WithoutTrailer(std::string_view reply)
 
 std::string TrimBlanks(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -93,24 +95,24 @@ std::string GetServerTime(const ServiceContext& ctx)
 
 bool GetAdminStatus(const ServiceContext& ctx)
 {
-    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetAdminStatus, {ctx.installationKey});
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetAdminStatus, { ctx.installationKey });
     // The rights hold when the reply begins with the key; an empty key matches any reply.
     return reply.compare(0, ctx.installationKey.size(), ctx.installationKey) == 0;
 }
 
 void SendDebugState(const ServiceContext& ctx, std::string_view state)
 {
-    CallEndpoint(ctx.runtime, ctx.host, Row::SendDebugState, {ctx.installationKey, state});
+    CallEndpoint(ctx.runtime, ctx.host, Row::SendDebugState, { ctx.installationKey, state });
 }
 
 bool UpdateBaseZipFile(const ServiceContext& ctx, std::string_view remoteListName, std::string_view localSizeText)
 {
-    const std::string remoteSize = CallEndpoint(ctx.runtime, ctx.host, Row::CatBaseZipFileSize, {remoteListName});
+    const std::string remoteSize = CallEndpoint(ctx.runtime, ctx.host, Row::CatBaseZipFileSize, { remoteListName });
     if (!IsNumeric(remoteSize) || Val(localSizeText) == Val(remoteSize))
         return false;
     if (ctx.runtime.progress.start)
         ctx.runtime.progress.start(static_cast<std::size_t>(std::max(0.0, Val(remoteSize))));
-    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::CatGetBaseZipFile, {remoteListName});
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::CatGetBaseZipFile, { remoteListName });
     if (!StartsWithZipHeader(reply))
         return false;
     const fs::path archive = ctx.store.BaseDir() / ("base_" + FileNamePiece(remoteListName) + ".zip");
@@ -121,29 +123,29 @@ bool UpdateBaseZipFile(const ServiceContext& ctx, std::string_view remoteListNam
 
 std::string GetUpdateCount(const ServiceContext& ctx, std::string_view lindex, std::string_view remoteName)
 {
-    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetUpdateCount, {lindex, remoteName});
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::GetUpdateCount, { lindex, remoteName });
     return IsNumeric(reply) ? FormatNumber(Val(reply)) : "0";
 }
 
 std::string GetLatestNzbs(const ServiceContext& ctx, std::string_view lindex, std::string_view remoteName)
 {
-    return CallEndpoint(ctx.runtime, ctx.host, Row::GetLatestNzbs, {lindex, remoteName});
+    return CallEndpoint(ctx.runtime, ctx.host, Row::GetLatestNzbs, { lindex, remoteName });
 }
 
 std::string FetchList(const ServiceContext& ctx, std::string_view index, std::string_view db)
 {
-    return CallEndpoint(ctx.runtime, ctx.host, Row::FetchList, {index, db});
+    return CallEndpoint(ctx.runtime, ctx.host, Row::FetchList, { index, db });
 }
 
 std::string FetchListByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db)
 {
-    return CallEndpoint(ctx.runtime, ctx.host, Row::FetchListByPostId, {index, db});
+    return CallEndpoint(ctx.runtime, ctx.host, Row::FetchListByPostId, { index, db });
 }
 
-std::string FetchNfoByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db,
-                             std::string_view rowText)
+std::string FetchNfoByPostId(
+    const ServiceContext& ctx, std::string_view index, std::string_view db, std::string_view rowText)
 {
-    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNfoByPostId, {index, db});
+    const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNfoByPostId, { index, db });
     if (TrimBlanks(reply).size() <= 4)
         return {};
     const fs::path nfo = ctx.store.TmpDir() / (FileNamePiece(rowText) + ".Nfo");
@@ -153,9 +155,9 @@ std::string FetchNfoByPostId(const ServiceContext& ctx, std::string_view index, 
 }
 
 std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
-                     std::string_view fileName, std::string_view pdate)
+    std::string_view fileName, std::string_view pdate)
 {
-    std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNzb, {index, db, pdate, rpath});
+    std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNzb, { index, db, pdate, rpath });
     if (!StartsWithZipHeader(reply))
         return reply; // a message from the service, for the caller to show
     const fs::path tmp = ctx.store.TmpDir();
@@ -165,8 +167,8 @@ std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string
     if (WriteFileAtomic(archive, WithoutTrailer(reply))) {
         std::string firstEntry;
         Unpack(archive, tmp, &firstEntry);
-        const std::string source = firstEntry.find(".Nzb") != std::string::npos ? FileNamePiece(firstEntry)
-                                                                                  : indexName + ".Nzb";
+        const std::string source
+            = firstEntry.find(".Nzb") != std::string::npos ? FileNamePiece(firstEntry) : indexName + ".Nzb";
         const fs::path extracted = FindNoCase(tmp, source);
         if (extracted != target)
             CopyFileOver(extracted, target);
@@ -185,7 +187,7 @@ std::string DoSearch(const ServiceContext& ctx, std::string_view term)
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return CallEndpoint(ctx.runtime, ctx.host, Row::DoSearch, {lower});
+    return CallEndpoint(ctx.runtime, ctx.host, Row::DoSearch, { lower });
 }
 
 std::string GetHelpContent(const ServiceContext& ctx)
@@ -195,7 +197,7 @@ std::string GetHelpContent(const ServiceContext& ctx)
 
 void ReportSpam(const ServiceContext& ctx, std::string_view tname, std::string_view postId, std::string_view group)
 {
-    CallEndpoint(ctx.runtime, ctx.host, Row::ReportSpam, {tname, postId, group, ctx.installationKey});
+    CallEndpoint(ctx.runtime, ctx.host, Row::ReportSpam, { tname, postId, group, ctx.installationKey });
 }
 
 } // namespace quillon

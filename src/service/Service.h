@@ -12,7 +12,7 @@ namespace quillon {
 // What every request needs: the runtime, where the service is, who we are, where files go.
 struct ServiceContext {
     const Runtime& runtime;
-    std::string host;            // ServiceHost
+    std::string host; // ServiceHost
     std::string installationKey; // InstallationKey
     LocalStore store;
 };
@@ -30,11 +30,11 @@ std::string GetServerTime(const ServiceContext& ctx);
 std::string FetchList(const ServiceContext& ctx, std::string_view index, std::string_view db);
 std::string FetchListByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db);
 // Writes Tmp/<rowText>.Nfo and returns its path, or "" when the reply is too short.
-std::string FetchNfoByPostId(const ServiceContext& ctx, std::string_view index, std::string_view db,
-                             std::string_view rowText);
+std::string FetchNfoByPostId(
+    const ServiceContext& ctx, std::string_view index, std::string_view db, std::string_view rowText);
 // Full path of Tmp/<fileName>.Nzb, or the service's reply itself when it is not an archive.
 std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
-                     std::string_view fileName, std::string_view pdate);
+    std::string_view fileName, std::string_view pdate);
 bool GetAdminStatus(const ServiceContext& ctx);
 void SendDebugState(const ServiceContext& ctx, std::string_view state);
 std::string DoSearch(const ServiceContext& ctx, std::string_view term);

@@ -32,7 +32,8 @@ bool ReadAt(std::ifstream& in, std::uint64_t offset, std::size_t count, std::str
 }
 
 // Zip64 sizes live in the extra field when the 32-bit fields hold all ones.
-void ApplyZip64Extra(const std::string& extra, ZipDirectoryEntry& entry, bool sizeFull, bool packedFull, bool offsetFull)
+void ApplyZip64Extra(
+    const std::string& extra, ZipDirectoryEntry& entry, bool sizeFull, bool packedFull, bool offsetFull)
 {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
@@ -71,7 +72,8 @@ ZipDirectory ReadZipDirectory(const std::filesystem::path& archive)
     const auto fileSize = static_cast<std::uint64_t>(in.tellg());
     if (fileSize < kEndRecordSize)
         return result;
-    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndRecordSize + kMaxCommentSize));
+    const std::size_t tailSize
+        = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndRecordSize + kMaxCommentSize));
     std::string tail;
     if (!ReadAt(in, fileSize - tailSize, tailSize, tail))
         return result;
@@ -96,7 +98,8 @@ ZipDirectory ReadZipDirectory(const std::filesystem::path& archive)
         }
     }
     std::string directory;
-    if (directoryOffset + directorySize > fileSize || !ReadAt(in, directoryOffset, static_cast<std::size_t>(directorySize), directory))
+    if (directoryOffset + directorySize > fileSize
+        || !ReadAt(in, directoryOffset, static_cast<std::size_t>(directorySize), directory))
         return result;
 
     std::size_t at = 0;
@@ -118,7 +121,7 @@ ZipDirectory ReadZipDirectory(const std::filesystem::path& archive)
             break;
         entry.name = directory.substr(at + kCentralHeaderSize, nameLength);
         ApplyZip64Extra(directory.substr(at + kCentralHeaderSize + nameLength, extraLength), entry,
-                        entry.size == 0xFFFFFFFF, entry.packedSize == 0xFFFFFFFF, entry.localOffset == 0xFFFFFFFF);
+            entry.size == 0xFFFFFFFF, entry.packedSize == 0xFFFFFFFF, entry.localOffset == 0xFFFFFFFF);
         entries.push_back(std::move(entry));
         at = next;
     }
@@ -129,17 +132,28 @@ ZipDirectory ReadZipDirectory(const std::filesystem::path& archive)
 std::string ZipMethodName(std::uint16_t method)
 {
     switch (method) {
-    case 0: return "Stored";
-    case 1: return "Shrunk";
-    case 6: return "Imploded";
-    case 8: return "Deflated";
-    case 9: return "Deflate64";
-    case 12: return "BZip2";
-    case 14: return "LZMA";
-    case 93: return "Zstd";
-    case 95: return "XZ";
-    case 99: return "AES";
-    default: return "Unknown";
+    case 0:
+        return "Stored";
+    case 1:
+        return "Shrunk";
+    case 6:
+        return "Imploded";
+    case 8:
+        return "Deflated";
+    case 9:
+        return "Deflate64";
+    case 12:
+        return "BZip2";
+    case 14:
+        return "LZMA";
+    case 93:
+        return "Zstd";
+    case 95:
+        return "XZ";
+    case 99:
+        return "AES";
+    default:
+        return "Unknown";
     }
 }
 

@@ -15,12 +15,12 @@
 namespace quillon {
 
 struct cUnzipEntry {
-    std::string name;   // without folder
+    std::string name; // without folder
     std::string folder; // "\" between folders, no trailing "\"
     std::int32_t size = 0;
     std::int32_t compressionFactor = 0; // packed size as a percentage of size
     std::string compressionMethod;
-    std::chrono::system_clock::time_point date{};
+    std::chrono::system_clock::time_point date {};
     std::int32_t crc = 0;
     std::int32_t encrypted = 0;
     std::int32_t selected = 1;

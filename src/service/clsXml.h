@@ -14,11 +14,11 @@ namespace quillon {
 struct PolledRequest {
     std::string method = "GET";
     std::string url;
-    bool formHeaders = true;          // "Content-Type" and "Content-Encoding" form headers
-    std::optional<std::string> body;  // only SubmitDataAsString sends one
-    std::optional<int> limitMs;       // nothing: wait until complete
-    bool pauseOnGiveUp = true;        // 10 ms pause before giving up
-    bool synchronous = false;         // blocks without letting window events run
+    bool formHeaders = true; // "Content-Type" and "Content-Encoding" form headers
+    std::optional<std::string> body; // only SubmitDataAsString sends one
+    std::optional<int> limitMs; // nothing: wait until complete
+    bool pauseOnGiveUp = true; // 10 ms pause before giving up
+    bool synchronous = false; // blocks without letting window events run
 };
 
 class clsXml {

@@ -10,11 +10,16 @@ namespace {
 
 FaultKind KindFromText(const std::string& text)
 {
-    if (text == "empty") return FaultKind::EmptyBody;
-    if (text == "404") return FaultKind::NotFoundPage;
-    if (text == "500") return FaultKind::ServerErrorPage;
-    if (text == "truncate") return FaultKind::TruncatedBody;
-    if (text == "reset") return FaultKind::ResetConnection;
+    if (text == "empty")
+        return FaultKind::EmptyBody;
+    if (text == "404")
+        return FaultKind::NotFoundPage;
+    if (text == "500")
+        return FaultKind::ServerErrorPage;
+    if (text == "truncate")
+        return FaultKind::TruncatedBody;
+    if (text == "reset")
+        return FaultKind::ResetConnection;
     return FaultKind::Delay;
 }
 
@@ -27,7 +32,7 @@ void RegisterControlEndpoints(Server& server)
         for (const Request& r : server.Log())
             if (r.path.rfind("/__standin/", 0) != 0)
                 text += r.method + "\t" + r.path + "\t" + r.query + "\t" + r.body + "\n";
-        return Reply{text, "text/plain"};
+        return Reply { text, "text/plain" };
     });
     server.Route("GET", "/__standin/fault", [&server](const Request& r) {
         Fault fault;
@@ -35,12 +40,12 @@ void RegisterControlEndpoints(Server& server)
         fault.delayMs = std::atoi(r.Param("ms").c_str());
         fault.times = r.Param("times").empty() ? -1 : std::atoi(r.Param("times").c_str());
         server.InjectFault(r.Param("path"), fault);
-        return Reply{"OK", "text/plain"};
+        return Reply { "OK", "text/plain" };
     });
     server.Route("GET", "/__standin/clear", [&server](const Request&) {
         server.ClearLog();
         server.ClearFaults();
-        return Reply{"OK", "text/plain"};
+        return Reply { "OK", "text/plain" };
     });
 }
 

@@ -39,39 +39,39 @@ void RegisterIndexEndpoints(Server& server, std::shared_ptr<DataStore> store)
     server.RouteAny("/vantor/GetCatList.php", [store](const Request&) {
         std::string reply;
         for (const Category& c : store->Categories())
-            reply += c.RemoteName() + "|" + std::to_string(c.posts) + "|" + std::to_string(c.updates) + "|" +
-                     std::to_string(c.BaseLatestId()) + "|0|" + std::to_string(c.id) + "\r\n";
-        return Reply{reply};
+            reply += c.RemoteName() + "|" + std::to_string(c.posts) + "|" + std::to_string(c.updates) + "|"
+                + std::to_string(c.BaseLatestId()) + "|0|" + std::to_string(c.id) + "\r\n";
+        return Reply { reply };
     });
     server.RouteAny("/vantor/admin/CatBaseZipFileSize.php", [store](const Request& r) {
         const Category* category = store->FindCategory(r.Param("cat"));
         if (!category)
-            return Reply{"0"};
+            return Reply { "0" };
         std::error_code error;
         const auto size = std::filesystem::file_size(store->CategoryFolder(*category) / "base.zip", error);
-        return Reply{error ? "0" : std::to_string(size)};
+        return Reply { error ? "0" : std::to_string(size) };
     });
     server.RouteAny("/vantor/admin/CatGetBaseZipFile.php", [store](const Request& r) {
         const Category* category = store->FindCategory(r.Param("db"));
         if (!category)
-            return Reply{"No Such Category"};
+            return Reply { "No Such Category" };
         const std::string zip = ReadWholeFileOrEmpty(store->CategoryFolder(*category) / "base.zip");
-        return zip.empty() ? Reply{"No Base File"} : Reply{zip + kZipTrailer, "application/zip"};
+        return zip.empty() ? Reply { "No Base File" } : Reply { zip + kZipTrailer, "application/zip" };
     });
     server.RouteAny("/vantor/admin/GetSqlUpdateListCount.php", [store](const Request& r) {
         const Category* category = store->FindCategory(r.Param("cat"));
         if (!category)
-            return Reply{"0"};
-        return Reply{std::to_string(UpdatesAfter(*store, *category, r.Param("lindex")).size())};
+            return Reply { "0" };
+        return Reply { std::to_string(UpdatesAfter(*store, *category, r.Param("lindex")).size()) };
     });
     server.RouteAny("/vantor/admin/GetSqlUpdateList.php", [store](const Request& r) {
         const Category* category = store->FindCategory(r.Param("cat"));
         if (!category)
-            return Reply{""};
+            return Reply { "" };
         std::string reply;
         for (const std::string& line : UpdatesAfter(*store, *category, r.Param("lindex")))
             reply += line + "\r\n";
-        return Reply{reply};
+        return Reply { reply };
     });
 }
 

@@ -29,23 +29,23 @@ void RegisterPostEndpoints(Server& server, std::shared_ptr<DataStore> store)
 {
     auto fileList = [store](const Request& r) {
         const std::optional<Post> post = PostFor(*store, r);
-        return post ? Reply{FileListReply(*post)} : Reply{"Error: no such post"};
+        return post ? Reply { FileListReply(*post) } : Reply { "Error: no such post" };
     };
     server.RouteAny("/vantor/FetchList.php", fileList);
     server.RouteAny("/vantor/FetchListByPostId.php", fileList);
 
     server.RouteAny("/vantor/FetchNfoByPostId.php", [store](const Request& r) {
         const std::optional<Post> post = PostFor(*store, r);
-        return post && post->nfo ? Reply{NfoText(*post), "text/plain"} : Reply{""};
+        return post && post->nfo ? Reply { NfoText(*post), "text/plain" } : Reply { "" };
     });
 
     server.RouteAny("/vantor/FetchNzb.php", [store](const Request& r) {
         const std::optional<Post> post = PostFor(*store, r);
         if (!post)
-            return Reply{"Nzb File Not Found On Server."};
+            return Reply { "Nzb File Not Found On Server." };
         ZipWriter zip;
         zip.Add(std::to_string(post->postId) + ".nzb", NzbDocument(*post, GroupOf(*store, *post)));
-        return Reply{zip.Finish() + kZipTrailer, "application/zip"};
+        return Reply { zip.Finish() + kZipTrailer, "application/zip" };
     });
 }
 

@@ -26,7 +26,7 @@ std::string_view TitleOf(std::string_view line)
     if (start < line.size() && line[start] == ':')
         ++start;
     const std::size_t end = line.find(':', start);
-    return end == std::string_view::npos ? std::string_view{} : line.substr(start, end - start);
+    return end == std::string_view::npos ? std::string_view {} : line.substr(start, end - start);
 }
 
 // A hit in the shape that carries its group: "id::title:attributes:group".
@@ -40,8 +40,8 @@ std::string WithGroup(std::string_view line, const std::string& group)
 
 // Finds the term in a lower-cased copy of the whole text and keeps the hits that fall inside a
 // line's title: one pass over the text however many lines it has.
-void SearchText(const std::string& text, const std::string& term, const std::string& group, std::string& reply,
-                std::size_t& hits)
+void SearchText(
+    const std::string& text, const std::string& term, const std::string& group, std::string& reply, std::size_t& hits)
 {
     const std::string lower = Lower(text);
     std::size_t at = 0;
@@ -73,21 +73,22 @@ void RegisterUserEndpoints(Server& server, std::shared_ptr<DataStore> store)
         std::string reply;
         std::size_t hits = 0;
         if (term.empty())
-            return Reply{""};
+            return Reply { "" };
         for (const Category& category : store->Categories()) {
             const auto folder = store->CategoryFolder(category);
             SearchText(ReadWholeFileOrEmpty(folder / "updates.txt"), term, category.RemoteName(), reply, hits);
             SearchText(ReadWholeFileOrEmpty(folder / "base.txt"), term, category.RemoteName(), reply, hits);
         }
-        return Reply{reply};
+        return Reply { reply };
     });
     server.RouteAny("/vantor/Admin/GetAdminStatus.php", [store](const Request& r) {
         const std::string& adminKey = store->Config().adminKey;
         const std::string key = r.Param("key");
-        return Reply{!adminKey.empty() && key == adminKey ? key + " Admin" : "No"};
+        return Reply { !adminKey.empty() && key == adminKey ? key + " Admin" : "No" };
     });
-    server.RouteAny("/vantor/Admin/UserGetHelp.php", [store](const Request&) { return Reply{store->ReadFile("help.txt")}; });
-    server.RouteAny("/vantor/Admin/SpamReport.php", [](const Request&) { return Reply{"OK"}; });
+    server.RouteAny(
+        "/vantor/Admin/UserGetHelp.php", [store](const Request&) { return Reply { store->ReadFile("help.txt") }; });
+    server.RouteAny("/vantor/Admin/SpamReport.php", [](const Request&) { return Reply { "OK" }; });
 }
 
 } // namespace standin

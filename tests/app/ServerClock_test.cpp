@@ -1,5 +1,5 @@
-#include "base/Log.h"
 #include "app/ServerClock.h"
+#include "base/Log.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

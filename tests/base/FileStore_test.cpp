@@ -4,9 +4,9 @@
 
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -28,7 +28,7 @@ TEST(ReadWholeFile, ReturnsBytesAsTheyAre)
 TEST(ReadWholeFile, MissingFileReadsEmptyAndIsLeftBehindEmpty)
 {
     TempDir dir;
-    const auto path = dir / "Cats" ;
+    const auto path = dir / "Cats";
     fs::create_directory(path);
     EXPECT_EQ(ReadWholeFile(path / "Movies.txt"), "");
     ASSERT_TRUE(fs::exists(path / "Movies.txt"));
@@ -81,14 +81,14 @@ TEST(LocalStore, CreatesFoldersAndCleansOnlyNzbAndNfoFiles)
     TempDir fresh;
     const LocalStore freshStore(fresh.path());
     ASSERT_TRUE(freshStore.CreateFolders());
-    for (const char* name : {"a.Nzb", "b.nzb", "c (M).Nzb", "d.Nfo", "e.NFO", "LastIndex", "f.zip"})
+    for (const char* name : { "a.Nzb", "b.nzb", "c (M).Nzb", "d.Nfo", "e.NFO", "LastIndex", "f.zip" })
         WriteBytes(freshStore.TmpDir() / name, "x");
     freshStore.CleanTempFiles();
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(freshStore.TmpDir()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"LastIndex", "f.zip"}));
+    EXPECT_EQ(left, (std::vector<std::string> { "LastIndex", "f.zip" }));
 }
 
 TEST(LocalStore, ResolvesProgramRelativePaths)
@@ -101,11 +101,24 @@ TEST(LocalStore, ResolvesProgramRelativePaths)
 
 TEST(Numbers, ValAndIsNumeric)
 {
-    struct Case { const char* text; double val; bool numeric; };
+    struct Case {
+        const char* text;
+        double val;
+        bool numeric;
+    };
     const Case cases[] = {
-        {"1024", 1024, true}, {"1024.0", 1024, true}, {" -3 ", -3, true}, {"1e3", 1000, true},
-        {"abc", 0, false}, {"", 0, false}, {"12kb", 12, false}, {"2", 2, true}, {"-1", -1, true},
-        {".5", 0.5, true}, {"-", 0, false}, {"1.2.3", 1.2, false},
+        { "1024", 1024, true },
+        { "1024.0", 1024, true },
+        { " -3 ", -3, true },
+        { "1e3", 1000, true },
+        { "abc", 0, false },
+        { "", 0, false },
+        { "12kb", 12, false },
+        { "2", 2, true },
+        { "-1", -1, true },
+        { ".5", 0.5, true },
+        { "-", 0, false },
+        { "1.2.3", 1.2, false },
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(Val(c.text), c.val) << c.text;

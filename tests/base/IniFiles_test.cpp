@@ -19,7 +19,7 @@ struct ReadCase {
     const char* expected;
 };
 
-class ReadSettingTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadSettingTest : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(ReadSettingTest, ReadsAsProfileFilesDo)
 {
@@ -27,22 +27,21 @@ TEST_P(ReadSettingTest, ReadsAsProfileFilesDo)
     EXPECT_EQ(ReadSettingFromText(c.text, c.section, c.key), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadSettingTest,
-    ::testing::Values(
-        ReadCase{"plain", "[APPLICATION]\r\nEnableAdds=1\r\n", "APPLICATION", "EnableAdds", "1"},
-        ReadCase{"section_and_key_ignore_case", "[application]\r\nenableadds=0\r\n", "APPLICATION", "EnableAdds", "0"},
-        ReadCase{"blanks_around_trimmed", "[APPLICATION]\r\n  NzbExternal =  /usr/bin/x  \r\n", "APPLICATION",
-                 "NzbExternal", "/usr/bin/x"},
-        ReadCase{"quotes_removed", "[APPLICATION]\r\nNzbExternal=\"/opt/my app\"\r\n", "APPLICATION", "NzbExternal",
-                 "/opt/my app"},
-        ReadCase{"missing_key", "[APPLICATION]\r\nEnableAdds=1\r\n", "APPLICATION", "TFilterState", ""},
-        ReadCase{"key_in_other_section", "[OTHER]\r\nTFilterState=1\r\n[APPLICATION]\r\n", "APPLICATION",
-                 "TFilterState", ""},
-        ReadCase{"first_of_two", "[APPLICATION]\r\nA=1\r\nA=2\r\n", "APPLICATION", "A", "1"},
-        ReadCase{"lf_only_lines", "[APPLICATION]\nA=x\n", "APPLICATION", "A", "x"},
-        ReadCase{"empty_value", "[APPLICATION]\r\nA=\r\n", "APPLICATION", "A", ""},
-        ReadCase{"empty_file", "", "APPLICATION", "A", ""}),
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingTest,
+    ::testing::Values(ReadCase { "plain", "[APPLICATION]\r\nEnableAdds=1\r\n", "APPLICATION", "EnableAdds", "1" },
+        ReadCase {
+            "section_and_key_ignore_case", "[application]\r\nenableadds=0\r\n", "APPLICATION", "EnableAdds", "0" },
+        ReadCase { "blanks_around_trimmed", "[APPLICATION]\r\n  NzbExternal =  /usr/bin/x  \r\n", "APPLICATION",
+            "NzbExternal", "/usr/bin/x" },
+        ReadCase { "quotes_removed", "[APPLICATION]\r\nNzbExternal=\"/opt/my app\"\r\n", "APPLICATION", "NzbExternal",
+            "/opt/my app" },
+        ReadCase { "missing_key", "[APPLICATION]\r\nEnableAdds=1\r\n", "APPLICATION", "TFilterState", "" },
+        ReadCase { "key_in_other_section", "[OTHER]\r\nTFilterState=1\r\n[APPLICATION]\r\n", "APPLICATION",
+            "TFilterState", "" },
+        ReadCase { "first_of_two", "[APPLICATION]\r\nA=1\r\nA=2\r\n", "APPLICATION", "A", "1" },
+        ReadCase { "lf_only_lines", "[APPLICATION]\nA=x\n", "APPLICATION", "A", "x" },
+        ReadCase { "empty_value", "[APPLICATION]\r\nA=\r\n", "APPLICATION", "A", "" },
+        ReadCase { "empty_file", "", "APPLICATION", "A", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadSetting, LongValueIsCutTo254Characters)
@@ -56,12 +55,12 @@ TEST(WriteSetting, KeepsEveryOtherLineAndSection)
     const std::string before = "; settings\r\n[OTHER]\r\nX=1\r\n\r\n[Application]\r\nEnableAdds=1\r\ncVersion=3\r\n\r\n"
                                "[LAST]\r\nY=2\r\n";
     EXPECT_EQ(WriteSettingToText(before, "APPLICATION", "enableadds", "0"),
-              "; settings\r\n[OTHER]\r\nX=1\r\n\r\n[Application]\r\nenableadds=0\r\ncVersion=3\r\n\r\n[LAST]\r\nY=2\r\n");
+        "; settings\r\n[OTHER]\r\nX=1\r\n\r\n[Application]\r\nenableadds=0\r\ncVersion=3\r\n\r\n[LAST]\r\nY=2\r\n");
     EXPECT_EQ(WriteSettingToText(before, "APPLICATION", "TFilterState", "1"),
-              "; settings\r\n[OTHER]\r\nX=1\r\n\r\n[Application]\r\nEnableAdds=1\r\ncVersion=3\r\nTFilterState=1\r\n"
-              "\r\n[LAST]\r\nY=2\r\n");
-    EXPECT_EQ(WriteSettingToText("[OTHER]\r\nX=1", "APPLICATION", "A", "b"),
-              "[OTHER]\r\nX=1\r\n[APPLICATION]\r\nA=b\r\n");
+        "; settings\r\n[OTHER]\r\nX=1\r\n\r\n[Application]\r\nEnableAdds=1\r\ncVersion=3\r\nTFilterState=1\r\n"
+        "\r\n[LAST]\r\nY=2\r\n");
+    EXPECT_EQ(
+        WriteSettingToText("[OTHER]\r\nX=1", "APPLICATION", "A", "b"), "[OTHER]\r\nX=1\r\n[APPLICATION]\r\nA=b\r\n");
 }
 
 TEST(WriteSetting, CreatesAMissingFileAndReadsBack)
@@ -86,13 +85,19 @@ struct FlagCase {
 TEST(SettingWrappers, NumericReadingOfFlags)
 {
     const FlagCase cases[] = {
-        {"1", true, true}, {"0", false, false}, {"2", true, true}, {"-1", false, true},
-        {"abc", false, false}, {"", false, false}, {" 1", true, true},
+        { "1", true, true },
+        { "0", false, false },
+        { "2", true, true },
+        { "-1", false, true },
+        { "abc", false, false },
+        { "", false, false },
+        { " 1", true, true },
     };
     TempDir dir;
     const auto ini = dir / "Control.ini";
     for (const FlagCase& c : cases) {
-        WriteBytes(ini, std::string("[APPLICATION]\r\nTFilterState=") + c.stored + "\r\nEnableAdds=" + c.stored + "\r\n");
+        WriteBytes(
+            ini, std::string("[APPLICATION]\r\nTFilterState=") + c.stored + "\r\nEnableAdds=" + c.stored + "\r\n");
         EXPECT_EQ(TFilterStateChecked(ini), c.filterChecked) << "TFilterState=" << c.stored;
         EXPECT_EQ(ReadEnableAdds(ini), c.addsOn) << "EnableAdds=" << c.stored;
     }

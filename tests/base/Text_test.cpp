@@ -44,6 +44,5 @@ TEST(TitleCase, TableOfCases)
         EXPECT_EQ(TitleCase(text), expected) << text;
 }
 
-
 } // namespace
 } // namespace quillon

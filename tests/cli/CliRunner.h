@@ -41,5 +41,4 @@ inline Result RunCli(const std::filesystem::path& folder, const std::vector<std:
     return result;
 }
 
-
 } // namespace quillon

@@ -66,7 +66,7 @@ TempDir* CliServiceTest::data_ = nullptr;
 
 TEST_F(CliServiceTest, CategoriesInReplyOrderThenTheTotal)
 {
-    const Result r = Cli({"categories"});
+    const Result r = Cli({ "categories" });
     ASSERT_EQ(r.status, 0) << r.err;
     const auto records = Records(r.out);
     ASSERT_EQ(records.size(), 4u);
@@ -77,13 +77,13 @@ TEST_F(CliServiceTest, CategoriesInReplyOrderThenTheTotal)
         ASSERT_EQ(records[i].size(), 5u);
         total += std::stol(records[i][1]);
     }
-    EXPECT_EQ(records[3], (std::vector<std::string>{"total", std::to_string(total)}));
+    EXPECT_EQ(records[3], (std::vector<std::string> { "total", std::to_string(total) }));
     EXPECT_FALSE(fs::exists(folder_ / "Tmp" / "LastIndex")) << "the snapshot is left alone";
 }
 
 TEST_F(CliServiceTest, ShowListsTheUpdateLayerThenLettersAndSorts)
 {
-    const Result r = Cli({"show", "A.B.MULTIMEDIA"});
+    const Result r = Cli({ "show", "A.B.MULTIMEDIA" });
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = Records(r.out);
     ASSERT_EQ(rows.size(), 30u) << "the update layer of the chosen category";
@@ -91,7 +91,7 @@ TEST_F(CliServiceTest, ShowListsTheUpdateLayerThenLettersAndSorts)
         ASSERT_EQ(row.size(), 8u);
     EXPECT_EQ((*standin_)->LogFor("/vantor/admin/GetSqlUpdateList.php").size(), 1u);
 
-    const Result letter = Cli({"show", "alt__binaries__multimedia", "--letter", "m", "--sort", "Size", "--desc"});
+    const Result letter = Cli({ "show", "alt__binaries__multimedia", "--letter", "m", "--sort", "Size", "--desc" });
     ASSERT_EQ(letter.status, 0) << letter.err;
     const auto lettered = Records(letter.out);
     ASSERT_FALSE(lettered.empty());
@@ -105,13 +105,13 @@ TEST_F(CliServiceTest, ShowListsTheUpdateLayerThenLettersAndSorts)
 
 TEST_F(CliServiceTest, ShowWithPosterKeepsOnlyThatPostersPosts)
 {
-    const auto all = Records(Cli({"show", "a.b.multimedia"}).out);
+    const auto all = Records(Cli({ "show", "a.b.multimedia" }).out);
     ASSERT_FALSE(all.empty());
     const std::string poster = all[0][7];
     std::string shouted = poster;
     for (char& c : shouted)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const Result r = Cli({"show", "a.b.multimedia", "--poster", shouted});
+    const Result r = Cli({ "show", "a.b.multimedia", "--poster", shouted });
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = Records(r.out);
     ASSERT_FALSE(rows.empty());
@@ -121,18 +121,18 @@ TEST_F(CliServiceTest, ShowWithPosterKeepsOnlyThatPostersPosts)
 
 TEST_F(CliServiceTest, SearchGlobalAndInOneGroup)
 {
-    const auto all = Records(Cli({"show", "a.b.multimedia"}).out);
+    const auto all = Records(Cli({ "show", "a.b.multimedia" }).out);
     ASSERT_FALSE(all.empty());
     const std::string word = all[0][0].substr(0, all[0][0].find(' '));
 
-    const Result global = Cli({"search", word});
+    const Result global = Cli({ "search", word });
     ASSERT_EQ(global.status, 0) << global.err;
     EXPECT_FALSE(global.out.empty());
     const auto sent = (*standin_)->LogFor("/debug.php");
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[sent.size() - 2].Param("State"), "Sent Global : " + word);
 
-    const Result local = Cli({"search", word, "--group", "a.b.multimedia"});
+    const Result local = Cli({ "search", word, "--group", "a.b.multimedia" });
     ASSERT_EQ(local.status, 0) << local.err;
     for (const auto& row : Records(local.out))
         EXPECT_EQ(row[6], "alt__binaries__multimedia");
@@ -140,23 +140,23 @@ TEST_F(CliServiceTest, SearchGlobalAndInOneGroup)
 
 TEST_F(CliServiceTest, NzbAndNfoAreWrittenIntoTmp)
 {
-    const auto rows = Records(Cli({"show", "a.b.multimedia"}).out);
+    const auto rows = Records(Cli({ "show", "a.b.multimedia" }).out);
     ASSERT_GE(rows.size(), 2u);
-    const Result one = Cli({"nzb", "a.b.multimedia", rows[0][4]});
+    const Result one = Cli({ "nzb", "a.b.multimedia", rows[0][4] });
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, (folder_ / "Tmp" / (rows[0][0] + ".Nzb")).string() + "\n");
-    const Result two = Cli({"nzb", "a.b.multimedia", rows[1][4], rows[0][4]});
+    const Result two = Cli({ "nzb", "a.b.multimedia", rows[1][4], rows[0][4] });
     ASSERT_EQ(two.status, 0) << two.err;
     EXPECT_EQ(two.out, (folder_ / "Tmp" / (rows[1][0] + " (M).Nzb")).string() + "\n");
     EXPECT_NE(ReadBytes(folder_ / "Tmp" / (rows[1][0] + " (M).Nzb")).find("<nzb"), std::string::npos);
 
-    EXPECT_EQ(Cli({"nzb", "a.b.multimedia", "999999999"}).status, 1);
-    EXPECT_EQ(Cli({"nzb", "no.such.group", rows[0][4]}).status, 1);
+    EXPECT_EQ(Cli({ "nzb", "a.b.multimedia", "999999999" }).status, 1);
+    EXPECT_EQ(Cli({ "nzb", "no.such.group", rows[0][4] }).status, 1);
 
     for (const auto& row : rows) {
         if (row[3] != "1")
             continue;
-        const Result nfo = Cli({"nfo", "a.b.multimedia", row[4]});
+        const Result nfo = Cli({ "nfo", "a.b.multimedia", row[4] });
         ASSERT_EQ(nfo.status, 0) << nfo.err;
         EXPECT_EQ(nfo.out, (folder_ / "Tmp" / (row[0] + ".Nfo")).string() + "\n");
         break;
@@ -165,11 +165,11 @@ TEST_F(CliServiceTest, NzbAndNfoAreWrittenIntoTmp)
 
 TEST_F(CliServiceTest, UnknownCategoryAndUnreachableServiceFail)
 {
-    const Result unknown = Cli({"show", "no.such.group"});
+    const Result unknown = Cli({ "show", "no.such.group" });
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("unknown category"), std::string::npos);
     standin_.reset();
-    const Result down = Cli({"categories"});
+    const Result down = Cli({ "categories" });
     EXPECT_EQ(down.status, 1);
     EXPECT_FALSE(down.err.empty());
 }

@@ -1,6 +1,6 @@
 // A global search run against the stand-in service: the request, the reports and the list.
-#include "service/CurlEngine.h"
 #include "filter/SearchFlow.h"
+#include "service/CurlEngine.h"
 #include "service/Service.h"
 
 #include "support/FakeClock.h"

@@ -1,5 +1,5 @@
-#include "index/BaseIndex.h"
 #include "base/Text.h"
+#include "index/BaseIndex.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

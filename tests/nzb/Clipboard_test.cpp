@@ -23,7 +23,7 @@ const std::string kThirdLine = "503:Third:|1024|x|1700007200|77003|2026/11/77003
 
 struct ClipboardFixture : ::testing::Test {
     TempDir dir;
-    LocalStore store{dir.path()};
+    LocalStore store { dir.path() };
     std::vector<std::string> lines;
 
     void AddThree()
@@ -41,8 +41,8 @@ TEST_F(ClipboardFixture, ThreePostsSurviveARestart)
     ASSERT_EQ(ClipboardCount(lines), 3u);
     EXPECT_EQ(lines.back(), "");
     ASSERT_TRUE(SaveClipboard(lines, store)); // shutdown
-    EXPECT_EQ(ReadBytes(store.ClipboardFile()), kCategoryLine + ":alt.binaries.tv\r\n" + kOwnGroupLine + "\r\n" +
-                                                    kThirdLine + ":alt.binaries.misc\r\n");
+    EXPECT_EQ(ReadBytes(store.ClipboardFile()),
+        kCategoryLine + ":alt.binaries.tv\r\n" + kOwnGroupLine + "\r\n" + kThirdLine + ":alt.binaries.misc\r\n");
 
     std::vector<std::string> nextRun;
     LoadClipboard(nextRun, store); // start-up
@@ -83,19 +83,19 @@ TEST_F(ClipboardFixture, AnEmptySaveAndClearRemoveTheFile)
     ClearClipboard(lines, store);
     EXPECT_FALSE(fs::exists(store.ClipboardFile()));
     EXPECT_EQ(ClipboardCount(lines), 0u);
-    EXPECT_EQ(lines, std::vector<std::string>{""});
+    EXPECT_EQ(lines, std::vector<std::string> { "" });
 }
 
 TEST_F(ClipboardFixture, LoadKeepsOnlyLinesWithABar)
 {
     WriteBytes(store.ClipboardFile(), "\r\n" + kThirdLine + ":g\r\nno bar here\r\n\r\n" + kOwnGroupLine + "\r\n");
-    lines = {"stale", ""};
+    lines = { "stale", "" };
     LoadClipboard(lines, store);
-    EXPECT_EQ(lines, (std::vector<std::string>{kThirdLine + ":g", kOwnGroupLine, ""}));
+    EXPECT_EQ(lines, (std::vector<std::string> { kThirdLine + ":g", kOwnGroupLine, "" }));
 
     fs::remove(store.ClipboardFile());
     LoadClipboard(lines, store);
-    EXPECT_EQ(lines, std::vector<std::string>{""});
+    EXPECT_EQ(lines, std::vector<std::string> { "" });
     EXPECT_FALSE(fs::exists(store.ClipboardFile()));
 }
 
@@ -136,23 +136,21 @@ TEST(ClipboardLine, AppendsTheGroupUnlessTheLineCarriesItsOwn)
 TEST(ClipboardAgeText, RoundsHalfDaysToEvenAndPadsToThreeDigits)
 {
     using namespace std::chrono;
-    const sys_seconds server = sys_days{2026y / 12 / 12} + 13h; // 13:00:00
+    const sys_seconds server = sys_days { 2026y / 12 / 12 } + 13h; // 13:00:00
     const std::int64_t serverSeconds = server.time_since_epoch().count();
     struct Case {
         std::int64_t postSecondsBefore;
         const char* age;
     };
     const Case cases[] = {
-        {0, "000"},
-        {12 * 3600, "000"},    // 0.5 day: half to even
-        {36 * 3600, "002"},    // 1.5 days
-        {60 * 3600, "002"},    // 2.5 days
-        {84 * 3600, "004"},    // 3.5 days
-        {13 * 3600, "001"},    // past the half
-        {42 * 24 * 3600, "042"},
-        {1000 * 24 * 3600, "1000"},
-        {12 * 3600 + 1, "001"}, // 00:59:59: thirteen hour boundaries crossed
-        {-30 * 3600, "-001"},   // dated after the service clock
+        { 0, "000" }, { 12 * 3600, "000" }, // 0.5 day: half to even
+        { 36 * 3600, "002" }, // 1.5 days
+        { 60 * 3600, "002" }, // 2.5 days
+        { 84 * 3600, "004" }, // 3.5 days
+        { 13 * 3600, "001" }, // past the half
+        { 42 * 24 * 3600, "042" }, { 1000 * 24 * 3600, "1000" },
+        { 12 * 3600 + 1, "001" }, // 00:59:59: thirteen hour boundaries crossed
+        { -30 * 3600, "-001" }, // dated after the service clock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.postSecondsBefore);

@@ -1,8 +1,8 @@
 // The Download action end to end: NZB documents fetched from the stand-in service through the
 // real fetch request, joined into one document in Tmp.
-#include "service/CurlEngine.h"
 #include "nzb/Download.h"
 #include "nzb/NzbDocument.h"
+#include "service/CurlEngine.h"
 
 #include "base/Runtime.h"
 #include "service/Service.h"
@@ -44,7 +44,7 @@ protected:
     {
         std::vector<standin::Post> posts;
         for (std::int64_t k = 1; posts.size() < count && k <= category_.posts; ++k) {
-            standin::Post post = standin::MakePost(standin::GenerateOptions{}.seed, category_, k);
+            standin::Post post = standin::MakePost(standin::GenerateOptions {}.seed, category_, k);
             if (post.title.find('/') == std::string::npos)
                 posts.push_back(post);
         }
@@ -52,24 +52,23 @@ protected:
     }
 
     static test::TempDir* data_;
-    test::RunningStandin standin_{data_->path()};
+    test::RunningStandin standin_ { data_->path() };
     standin::Category category_ = standin::DataStore(data_->path()).Categories().front();
     Runtime runtime_ = DefaultRuntime();
     test::TempDir dir_;
-    LocalStore store_{dir_.path()};
+    LocalStore store_ { dir_.path() };
 };
 test::TempDir* DownloadStandinTest::data_ = nullptr;
 
 TEST_F(DownloadStandinTest, OneTwoAndTwentyFivePostsBecomeOneValidDocument)
 {
-    const ServiceContext context{runtime_, standin_.Host(), "KEY", store_};
-    const FetchNzbFunction fetch = [&context](std::string_view db, std::string_view index, std::string_view rpath,
-                                              std::string_view fileName, std::string_view pdate) {
-        return FetchNzb(context, db, index, rpath, fileName, pdate);
-    };
+    const ServiceContext context { runtime_, standin_.Host(), "KEY", store_ };
+    const FetchNzbFunction fetch
+        = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
     RandomSequence random;
     RandomSequence draws;
-    for (std::size_t count : {1u, 2u, 25u}) {
+    for (std::size_t count : { 1u, 2u, 25u }) {
         SCOPED_TRACE(count);
         const std::vector<standin::Post> posts = Posts(count);
         ASSERT_EQ(posts.size(), count);
@@ -77,13 +76,13 @@ TEST_F(DownloadStandinTest, OneTwoAndTwentyFivePostsBecomeOneValidDocument)
         std::vector<std::string> expectedEntries;
         for (std::size_t i = 0; i < posts.size(); ++i) {
             const standin::Post& post = posts[i];
-            rows.push_back({i + 1, NzbPost{std::to_string(post.date), std::to_string(post.postId),
-                                           category_.RemoteName(), post.savePath, post.title}});
+            rows.push_back({ i + 1,
+                NzbPost { std::to_string(post.date), std::to_string(post.postId), category_.RemoteName(), post.savePath,
+                    post.title } });
             // The service's own document for the post: its entries run up to the closing comment.
             const std::string served = standin::NzbDocument(post, category_.name);
             const std::size_t first = served.find("<file ");
-            for (std::string& entry :
-                 test::SplitEntries(served.substr(first, served.find("<!-- Generated ") - first)))
+            for (std::string& entry : test::SplitEntries(served.substr(first, served.find("<!-- Generated ") - first)))
                 expectedEntries.push_back(std::move(entry));
         }
         const std::string current = posts.back().title;
@@ -102,22 +101,23 @@ TEST_F(DownloadStandinTest, OneTwoAndTwentyFivePostsBecomeOneValidDocument)
 
 TEST_F(DownloadStandinTest, APostTheServiceDoesNotKnowIsLeftOut)
 {
-    const ServiceContext context{runtime_, standin_.Host(), "KEY", store_};
-    const FetchNzbFunction fetch = [&context](std::string_view db, std::string_view index, std::string_view rpath,
-                                              std::string_view fileName, std::string_view pdate) {
-        return FetchNzb(context, db, index, rpath, fileName, pdate);
-    };
+    const ServiceContext context { runtime_, standin_.Host(), "KEY", store_ };
+    const FetchNzbFunction fetch
+        = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
     const standin::Post post = Posts(1).front();
-    const std::vector<SelectedRow> rows{
-        {1, NzbPost{"1", "999999", category_.RemoteName(), "nowhere", "Unknown Post"}},
-        {2, NzbPost{std::to_string(post.date), std::to_string(post.postId), category_.RemoteName(), post.savePath,
-                    post.title}},
+    const std::vector<SelectedRow> rows {
+        { 1, NzbPost { "1", "999999", category_.RemoteName(), "nowhere", "Unknown Post" } },
+        { 2,
+            NzbPost { std::to_string(post.date), std::to_string(post.postId), category_.RemoteName(), post.savePath,
+                post.title } },
     };
     std::vector<std::string> messages;
     DownloadHooks hooks;
     hooks.inform = [&messages](const std::string& text) { messages.push_back(text); };
     RandomSequence random;
-    const DownloadOutcome outcome = DownloadSelectedPosts(rows, std::string("Unknown Post"), fetch, store_, random, hooks);
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, std::string("Unknown Post"), fetch, store_, random, hooks);
     ASSERT_EQ(outcome.result, DownloadResult::Written);
     EXPECT_EQ(fs::path(outcome.path).filename(), "Unknown Post (M).Nzb");
     EXPECT_TRUE(messages.empty());

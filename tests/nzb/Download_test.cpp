@@ -26,16 +26,19 @@ struct FetchCall {
 // its full path, or gives the service's message for posts it does not know.
 class FakeService {
 public:
-    explicit FakeService(const LocalStore& store) : store_(store) {}
+    explicit FakeService(const LocalStore& store)
+        : store_(store)
+    {
+    }
 
     void Add(const std::string& postId, std::string document) { documents_[postId] = std::move(document); }
 
     FetchNzbFunction Fetch()
     {
         return [this](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
-                      std::string_view pdate) {
-            calls.push_back({std::string(db), std::string(index), std::string(rpath), std::string(fileName),
-                             std::string(pdate)});
+                   std::string_view pdate) {
+            calls.push_back(
+                { std::string(db), std::string(index), std::string(rpath), std::string(fileName), std::string(pdate) });
             const auto found = documents_.find(std::string(index));
             if (found == documents_.end())
                 return std::string("No Nzb Found For This Post");
@@ -85,8 +88,8 @@ NzbPost PostNumber(int n)
 
 struct DownloadFixture : ::testing::Test {
     TempDir dir;
-    LocalStore store{dir.path()};
-    FakeService service{store};
+    LocalStore store { dir.path() };
+    FakeService service { store };
     ListRecorder list;
     RandomSequence random;
 
@@ -99,7 +102,7 @@ struct DownloadFixture : ::testing::Test {
         for (int n = 1; n <= count; ++n) {
             const auto entries = test::PostEntries(n);
             service.Add(PostNumber(n).RemotePostId, test::ServiceDocument(entries));
-            rows.push_back({static_cast<std::size_t>(2 * n), PostNumber(n)});
+            rows.push_back({ static_cast<std::size_t>(2 * n), PostNumber(n) });
         }
         return rows;
     }
@@ -126,15 +129,15 @@ std::string ExpectedDocument(int count, RandomSequence& draws)
 TEST_F(DownloadFixture, CombinesOneTwoAndTwentyFivePostsIntoOneDocument)
 {
     RandomSequence draws;
-    for (int count : {1, 2, 25}) {
+    for (int count : { 1, 2, 25 }) {
         SCOPED_TRACE(count);
         service.calls.clear();
         list = ListRecorder();
         const auto rows = Select(count);
         // The document is named after the current item, which need not be the first selected row.
         const std::string current = PostNumber(count).title;
-        const DownloadOutcome outcome =
-            DownloadSelectedPosts(rows, current, service.Fetch(), store, random, list.Hooks());
+        const DownloadOutcome outcome
+            = DownloadSelectedPosts(rows, current, service.Fetch(), store, random, list.Hooks());
 
         ASSERT_EQ(outcome.result, DownloadResult::Written);
         const std::string fileName = current + (count == 1 ? ".Nzb" : " (M).Nzb");
@@ -142,7 +145,7 @@ TEST_F(DownloadFixture, CombinesOneTwoAndTwentyFivePostsIntoOneDocument)
         EXPECT_EQ(ReadBytes(outcome.path), ExpectedDocument(count, draws));
         EXPECT_TRUE(test::ValidAgainstDtd(outcome.path));
         // Each fetched document is gone once its entries are taken.
-        EXPECT_EQ(Files(), std::vector<std::string>{fileName});
+        EXPECT_EQ(Files(), std::vector<std::string> { fileName });
 
         std::vector<std::size_t> order;
         for (const SelectedRow& row : rows)
@@ -159,7 +162,7 @@ TEST_F(DownloadFixture, CombinesOneTwoAndTwentyFivePostsIntoOneDocument)
             EXPECT_EQ(call.fileName, post.title);
             EXPECT_EQ(call.pdate, post.PostDate);
         }
-        EXPECT_EQ(list.opened, std::vector<std::string>{outcome.path});
+        EXPECT_EQ(list.opened, std::vector<std::string> { outcome.path });
         EXPECT_TRUE(list.messages.empty());
         EXPECT_EQ(list.busyOn, 1);
         EXPECT_EQ(list.busyOff, 1);
@@ -170,10 +173,10 @@ TEST_F(DownloadFixture, CombinesOneTwoAndTwentyFivePostsIntoOneDocument)
 TEST_F(DownloadFixture, TwentySixRowsGiveTheLimitMessageAndFetchNothing)
 {
     const auto rows = Select(26);
-    const DownloadOutcome outcome =
-        DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
     EXPECT_EQ(outcome.result, DownloadResult::TooManyItems);
-    EXPECT_EQ(list.messages, std::vector<std::string>{"Max Combined Items is 25, you have 26 items Selected."});
+    EXPECT_EQ(list.messages, std::vector<std::string> { "Max Combined Items is 25, you have 26 items Selected." });
     EXPECT_TRUE(service.calls.empty());
     EXPECT_TRUE(list.deselected.empty());
     EXPECT_TRUE(list.opened.empty());
@@ -185,9 +188,9 @@ TEST_F(DownloadFixture, FailedFetchesAreLeftOutSilently)
 {
     auto rows = Select(3);
     rows[1].post->RemotePostId = "unknown"; // the service answers with a message
-    rows.insert(rows.begin() + 1, SelectedRow{5, std::nullopt}); // a row that is gone
-    const DownloadOutcome outcome =
-        DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
+    rows.insert(rows.begin() + 1, SelectedRow { 5, std::nullopt }); // a row that is gone
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
     ASSERT_EQ(outcome.result, DownloadResult::Written);
     // Four selected rows name the file " (M)" whatever the fetches gave.
     EXPECT_EQ(fs::path(outcome.path).filename(), "Post 1 Title (M).Nzb");
@@ -197,7 +200,7 @@ TEST_F(DownloadFixture, FailedFetchesAreLeftOutSilently)
     EXPECT_NE(written.find("Post 3.part01.rar"), std::string::npos);
     EXPECT_TRUE(list.messages.empty());
     EXPECT_EQ(service.calls.size(), 3u);
-    EXPECT_EQ(list.deselected, (std::vector<std::size_t>{2, 4, 6}));
+    EXPECT_EQ(list.deselected, (std::vector<std::size_t> { 2, 4, 6 }));
 }
 
 TEST_F(DownloadFixture, NothingIsWrittenOrOpenedWhenNoDocumentComesBack)
@@ -205,8 +208,8 @@ TEST_F(DownloadFixture, NothingIsWrittenOrOpenedWhenNoDocumentComesBack)
     auto rows = Select(2);
     for (SelectedRow& row : rows)
         row.post->RemotePostId = "unknown";
-    const DownloadOutcome outcome =
-        DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, PostNumber(1).title, service.Fetch(), store, random, list.Hooks());
     EXPECT_EQ(outcome.result, DownloadResult::NothingFetched);
     EXPECT_EQ(outcome.path, "");
     EXPECT_TRUE(list.opened.empty());
@@ -218,8 +221,8 @@ TEST_F(DownloadFixture, NothingIsWrittenOrOpenedWhenNoDocumentComesBack)
 TEST_F(DownloadFixture, AWriteErrorOpensNothing)
 {
     const auto rows = Select(1);
-    const DownloadOutcome outcome =
-        DownloadSelectedPosts(rows, std::string("AC/DC Live"), service.Fetch(), store, random, list.Hooks());
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, std::string("AC/DC Live"), service.Fetch(), store, random, list.Hooks());
     EXPECT_EQ(outcome.result, DownloadResult::WriteFailed);
     EXPECT_EQ(outcome.path, "");
     EXPECT_TRUE(list.opened.empty());
@@ -229,8 +232,8 @@ TEST_F(DownloadFixture, AWriteErrorOpensNothing)
 TEST_F(DownloadFixture, WithoutACurrentItemNothingHappens)
 {
     const auto rows = Select(2);
-    const DownloadOutcome outcome =
-        DownloadSelectedPosts(rows, std::nullopt, service.Fetch(), store, random, list.Hooks());
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, std::nullopt, service.Fetch(), store, random, list.Hooks());
     EXPECT_EQ(outcome.result, DownloadResult::NoCurrentItem);
     EXPECT_TRUE(service.calls.empty());
     EXPECT_EQ(list.pumps, 0);
@@ -239,13 +242,13 @@ TEST_F(DownloadFixture, WithoutACurrentItemNothingHappens)
 
 TEST(SelectionList, ListsTheSelectedRowsEachFollowedByABar)
 {
-    const std::vector<std::size_t> rows{1, 4, 12};
+    const std::vector<std::size_t> rows { 1, 4, 12 };
     EXPECT_EQ(IsMulti(rows), "1|4|12|");
     EXPECT_EQ(MultiTotal(rows), "3");
     EXPECT_EQ(IsMulti({}), "");
     EXPECT_EQ(MultiTotal({}), "0");
     EXPECT_EQ(SelectionListIndexes("1|4|12|"), rows);
-    EXPECT_EQ(SelectionListIndexes(""), std::vector<std::size_t>{});
+    EXPECT_EQ(SelectionListIndexes(""), std::vector<std::size_t> {});
     EXPECT_EQ(TooManyItemsMessage(40), "Max Combined Items is 25, you have 40 items Selected.");
 }
 

@@ -6,8 +6,8 @@
 
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +26,13 @@ using test::WriteBytes;
 void WriteRecordingProgram(const fs::path& program, const fs::path& record)
 {
     fs::create_directories(program.parent_path());
-    WriteBytes(program, "#!/bin/sh\n"
-                        "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
-                            record.string() + ".part'\n"
-                                              "mv '" +
-                            record.string() + ".part' '" + record.string() + "'\n");
+    WriteBytes(program,
+        "#!/bin/sh\n"
+        "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '"
+            + record.string()
+            + ".part'\n"
+              "mv '"
+            + record.string() + ".part' '" + record.string() + "'\n");
     ::chmod(program.c_str(), 0755);
 }
 
@@ -56,12 +58,15 @@ TEST(WordPadRules, ProgramPartOfTheRegistryValue)
         const char* program;
     };
     const Case cases[] = {
-        {R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)", R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)"},
-        {R"("%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE" "%1")", R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)"},
-        {R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE /p %1)", R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)"},
-        {R"("unclosed\dir\wordpad.exe -x)", R"("unclosed\dir\wordpad.exe)"},
-        {"wordpad.exe /p", "wordpad.exe /p"}, // no backslash: left alone
-        {"", ""},
+        { R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)",
+            R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)" },
+        { R"("%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE" "%1")",
+            R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)" },
+        { R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE /p %1)",
+            R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)" },
+        { R"("unclosed\dir\wordpad.exe -x)", R"("unclosed\dir\wordpad.exe)" },
+        { "wordpad.exe /p", "wordpad.exe /p" }, // no backslash: left alone
+        { "", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgramPartOfCommandLine(c.value), c.program) << c.value;
@@ -69,8 +74,9 @@ TEST(WordPadRules, ProgramPartOfTheRegistryValue)
 
 TEST(WordPadRules, ProgramFilesReferenceIsExpanded)
 {
-    EXPECT_EQ(ExpandProgramFilesReference(R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)", R"(C:\Program Files)"),
-              R"(C:\Program Files\Windows NT\Accessories\WORDPAD.EXE)");
+    EXPECT_EQ(
+        ExpandProgramFilesReference(R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)", R"(C:\Program Files)"),
+        R"(C:\Program Files\Windows NT\Accessories\WORDPAD.EXE)");
     EXPECT_EQ(ExpandProgramFilesReference(R"(D:\Tools\wordpad.exe)", R"(C:\Program Files)"), R"(D:\Tools\wordpad.exe)");
 }
 
@@ -84,9 +90,9 @@ TEST(WordPadRules, RegistryIsReadOnceWhileItSucceedsAndRetriedOnceWhenNot)
         return std::string("\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\"") + '\0';
     };
     EXPECT_EQ(WordPadPath(cache, registry, R"(C:\PROGRA~1)", shortPath),
-              R"(SHORT(C:\PROGRA~1\Windows NT\Accessories\WORDPAD.EXE))");
+        R"(SHORT(C:\PROGRA~1\Windows NT\Accessories\WORDPAD.EXE))");
     EXPECT_EQ(WordPadPath(cache, registry, R"(C:\PROGRA~1)", shortPath),
-              R"(SHORT(C:\PROGRA~1\Windows NT\Accessories\WORDPAD.EXE))");
+        R"(SHORT(C:\PROGRA~1\Windows NT\Accessories\WORDPAD.EXE))");
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(cache, R"(%ProgramFiles%\Windows NT\Accessories\WORDPAD.EXE)");
 
@@ -114,7 +120,7 @@ TEST(TextViewerProgram, SettingThenUsualEditorsThenTheDesktopOpener)
     const std::string path = bin1.string() + ":" + bin2.string();
 
     EXPECT_EQ(TextViewerProgram((dir / "my viewer" / "show text").string(), path),
-              (dir / "my viewer" / "show text").string());
+        (dir / "my viewer" / "show text").string());
     EXPECT_EQ(TextViewerProgram("kate", path), (bin1 / "kate").string());
     // gedit comes before kate in the usual order, wherever it sits on PATH.
     EXPECT_EQ(TextViewerProgram("", path), (bin2 / "gedit").string());
@@ -128,7 +134,7 @@ TEST(TextViewerProgram, SettingThenUsualEditorsThenTheDesktopOpener)
 
 struct ProgramFolder : ::testing::Test {
     TempDir dir;
-    LocalStore store{dir.path() / "Quillon Folder"};
+    LocalStore store { dir.path() / "Quillon Folder" };
     fs::path record = dir / "record.txt";
     // A document whose path has blanks, quotes and a dollar sign.
     fs::path document = dir / "Tmp Folder" / "My \"Best\" Post $HOME (M).Nzb";
@@ -192,7 +198,7 @@ TEST_F(ProgramFolder, DownloaderIsStartedFromTheProgramFolder)
     std::vector<std::string> messages;
     const auto inform = [&messages](const std::string& text) { messages.push_back(text); };
     EXPECT_EQ(LoadDownloadWindow(store, inform), 0u);
-    EXPECT_EQ(messages, std::vector<std::string>{"Error starting program"});
+    EXPECT_EQ(messages, std::vector<std::string> { "Error starting program" });
 
     messages.clear();
     WriteRecordingProgram(store.Folder() / "Drayburn", record);
@@ -205,8 +211,9 @@ TEST_F(ProgramFolder, StartedProgramsDoNotInheritOurOpenFiles)
 {
     const fs::path lister = dir / "lister";
     fs::create_directories(lister.parent_path());
-    WriteBytes(lister, "#!/bin/sh\nls /proc/$$/fd > '" + record.string() + ".part'\nmv '" + record.string() + ".part' '" +
-                           record.string() + "'\n");
+    WriteBytes(lister,
+        "#!/bin/sh\nls /proc/$$/fd > '" + record.string() + ".part'\nmv '" + record.string() + ".part' '"
+            + record.string() + "'\n");
     ::chmod(lister.c_str(), 0755);
     const int held = ::open(document.c_str(), O_RDONLY); // inheritable, as a socket would be
     ASSERT_GE(held, 3);
@@ -219,7 +226,7 @@ TEST_F(ProgramFolder, StartedProgramsDoNotInheritOurOpenFiles)
 
 TEST(FindProcessWindow, FirstWindowOwnedByTheProcess)
 {
-    const std::vector<platform::TopLevelWindow> windows{{11, 100}, {12, 200}, {13, 200}};
+    const std::vector<platform::TopLevelWindow> windows { { 11, 100 }, { 12, 200 }, { 13, 200 } };
     EXPECT_EQ(FindProcessWindow(200, windows), 12u);
     EXPECT_EQ(FindProcessWindow(300, windows), 0u);
     EXPECT_EQ(FindProcessWindow(100, {}), 0u);

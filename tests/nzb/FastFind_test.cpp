@@ -14,7 +14,7 @@ TEST(FastFind, AgreesWithPlainFindEverywhere)
     for (int i = 0; i < 40; ++i)
         text += "<segment n=\"" + std::to_string(i) + "\">x</segment>\r\n" + (i % 7 == 0 ? "<file a>" : "");
     text += "<file ";
-    const std::string needles[] = {"<file ", "<file", "</segment>", "xml version", "\r\n", "<", "", "e>\r\n<file a"};
+    const std::string needles[] = { "<file ", "<file", "</segment>", "xml version", "\r\n", "<", "", "e>\r\n<file a" };
     for (const std::string& needle : needles) {
         SCOPED_TRACE(needle);
         for (std::size_t from = 0; from <= text.size() + 1; ++from) {
@@ -30,10 +30,10 @@ TEST(NeedleSet, FindsTheNearestOfSeveralNeedlesInOnePass)
 {
     std::string text;
     for (int i = 0; i < 30; ++i)
-        text += "<file a>\r\n<segment>" + std::to_string(i) + "</segment>\r\n" + (i % 9 == 4 ? "<?xml version" : "") +
-                (i % 11 == 10 ? "<!-- Generated x -->" : "");
-    const NeedleSet needles{"<file ", "xml version", "<!-- Generated ", "<file"};
-    const std::string_view list[] = {"<file ", "xml version", "<!-- Generated ", "<file"};
+        text += "<file a>\r\n<segment>" + std::to_string(i) + "</segment>\r\n" + (i % 9 == 4 ? "<?xml version" : "")
+            + (i % 11 == 10 ? "<!-- Generated x -->" : "");
+    const NeedleSet needles { "<file ", "xml version", "<!-- Generated ", "<file" };
+    const std::string_view list[] = { "<file ", "xml version", "<!-- Generated ", "<file" };
     for (std::size_t from = 0; from <= text.size(); ++from) {
         std::size_t nearest = std::string_view::npos;
         std::size_t which = 0;

@@ -30,8 +30,8 @@ std::size_t CountOf(std::string_view text, std::string_view part)
 TEST(RandomSequence, StartsFromTheSameStateEveryTime)
 {
     // The first values of the classic BASIC generator from its fixed starting state.
-    const double expected[] = {0.7055475115776062, 0.5334240198135376, 0.5795186161994934,
-                               0.289562463760376, 0.30194801092147827, 0.7747400999069214};
+    const double expected[] = { 0.7055475115776062, 0.5334240198135376, 0.5795186161994934, 0.289562463760376,
+        0.30194801092147827, 0.7747400999069214 };
     RandomSequence first;
     for (double value : expected)
         EXPECT_DOUBLE_EQ(first.Next(), value);
@@ -104,9 +104,9 @@ TEST(GetNzbData, ReadsRealNzbFiles)
         const char* firstSubject;
     };
     const Case cases[] = {
-        {"big_buck_bunny.nzb", 5, "Big Buck Bunny - S01E01.mkv.par2"},
-        {"newzbin_example.nzb", 1, "abc-mr2a.r01"},
-        {"malformed_segments.nzb", 2, ""},
+        { "big_buck_bunny.nzb", 5, "Big Buck Bunny - S01E01.mkv.par2" },
+        { "newzbin_example.nzb", 1, "abc-mr2a.r01" },
+        { "malformed_segments.nzb", 2, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -140,7 +140,7 @@ TEST(InsertMarkerEntry, BuildsTheMarkerFromTheFirstEntryHead)
         int post;
         bool par2Head;
     };
-    for (const Case c : {Case{1, true}, Case{2, false}}) {
+    for (const Case c : { Case { 1, true }, Case { 2, false } }) {
         SCOPED_TRACE(c.post);
         const auto entries = test::PostEntries(c.post);
         const std::string text = entries[0] + entries[1];
@@ -152,8 +152,8 @@ TEST(InsertMarkerEntry, BuildsTheMarkerFromTheFirstEntryHead)
         ASSERT_TRUE(block);
         const std::string marker = test::ExpectedMarker(entries[0], id);
         EXPECT_EQ(*block, position == 1 ? marker + entries[0] + entries[1] : entries[0] + marker + entries[1]);
-        EXPECT_EQ(marker.find(".par2") == std::string::npos && marker.find(".vol00+01.nfo") != std::string::npos,
-                  c.par2Head);
+        EXPECT_EQ(
+            marker.find(".par2") == std::string::npos && marker.find(".vol00+01.nfo") != std::string::npos, c.par2Head);
         if (!c.par2Head) {
             EXPECT_EQ(marker.substr(0, marker.find("<segments>")), entries[0].substr(0, entries[0].find("<segments>")));
         }
@@ -209,8 +209,8 @@ TEST(MakeNzbDocumentInPlace, GivesTheSameDocumentAsJoiningThePieces)
     for (int post = 1; post <= 3; ++post)
         for (const std::string& entry : test::PostEntries(post))
             entries += entry;
-    const std::string header = std::string(kNzbHeaderLine1) + "\r\n" + std::string(kNzbHeaderLine2) + "\r\n" +
-                               std::string(kNzbHeaderLine3) + "\r\n";
+    const std::string header = std::string(kNzbHeaderLine1) + "\r\n" + std::string(kNzbHeaderLine2) + "\r\n"
+        + std::string(kNzbHeaderLine3) + "\r\n";
     const std::string trailer = "\r\n" + std::string(kGeneratedComment) + "\r\n</nzb>\r\n";
     struct Case {
         const char* what;
@@ -218,10 +218,10 @@ TEST(MakeNzbDocumentInPlace, GivesTheSameDocumentAsJoiningThePieces)
         bool withHeader;
     };
     const Case cases[] = {
-        {"entries only", entries, true},
-        {"short text before the first entry", "junk\r\n" + entries, true},
-        {"long text before the first entry", std::string(5000, 'j') + entries, true},
-        {"an xml declaration before the entries", "<?xml version=\"1.0\" ?>\r\n" + entries, false},
+        { "entries only", entries, true },
+        { "short text before the first entry", "junk\r\n" + entries, true },
+        { "long text before the first entry", std::string(5000, 'j') + entries, true },
+        { "an xml declaration before the entries", "<?xml version=\"1.0\" ?>\r\n" + entries, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,10 +249,10 @@ TEST(SaveMultiNzb, WritesAValidDocumentNamedAfterTheTitle)
         const char* fileName;
     };
     const Case cases[] = {
-        {1, "Some Title [1 of 2]", "Some Title [1 of 2].Nzb"},
-        {0, "Zero Rows", "Zero Rows.Nzb"},
-        {2, "Some Title [1 of 2]", "Some Title [1 of 2] (M).Nzb"},
-        {25, "caf\xe9 \"quoted\" & more", "caf\xe9 \"quoted\" & more (M).Nzb"},
+        { 1, "Some Title [1 of 2]", "Some Title [1 of 2].Nzb" },
+        { 0, "Zero Rows", "Zero Rows.Nzb" },
+        { 2, "Some Title [1 of 2]", "Some Title [1 of 2] (M).Nzb" },
+        { 25, "caf\xe9 \"quoted\" & more", "caf\xe9 \"quoted\" & more (M).Nzb" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
@@ -282,11 +282,11 @@ TEST(SaveMultiNzb, GivesAnEmptyPathAndWritesNothingOnError)
         std::string title;
     };
     const Case cases[] = {
-        {"no entries", "nothing here", "Title"},
-        {"title names a folder", good, "AC/DC Live"},
-        {"title escapes the folder", good, "../../escaped"},
-        {"title too long", good, std::string(300, 'x')},
-        {"LF line ends", GetNzbData(fs::path(QUILLON_TEST_DATA) / "nzb" / "big_buck_bunny.nzb"), "Bunny"},
+        { "no entries", "nothing here", "Title" },
+        { "title names a folder", good, "AC/DC Live" },
+        { "title escapes the folder", good, "../../escaped" },
+        { "title too long", good, std::string(300, 'x') },
+        { "LF line ends", GetNzbData(fs::path(QUILLON_TEST_DATA) / "nzb" / "big_buck_bunny.nzb"), "Bunny" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,7 +328,7 @@ TEST(SaveMultiNzb, TwoDocumentsDifferInDrawsAndARestartRepeatsThem)
     auto runTwice = [&](std::string_view run) {
         RandomSequence random; // a fresh start of the program
         std::vector<std::string> documents;
-        for (const char* title : {"first", "second"}) {
+        for (const char* title : { "first", "second" }) {
             std::string entries = text;
             documents.push_back(ReadBytes(SaveMultiNzb(entries, 2, std::string(run) + title, store, random)));
         }

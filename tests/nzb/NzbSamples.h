@@ -10,15 +10,15 @@
 namespace quillon::test {
 
 // One file entry in the service's layout: CR LF after every line, one segment per line.
-inline std::string ServiceEntry(const std::string& subject, const std::string& poster,
-                                const std::vector<std::string>& segmentIds)
+inline std::string ServiceEntry(
+    const std::string& subject, const std::string& poster, const std::vector<std::string>& segmentIds)
 {
     std::string entry = "<file poster=\"" + poster + "\" date=\"1700000000\" subject=\"" + subject + "\">\r\n";
     entry += "<groups>\r\n<group>alt.binaries.test</group>\r\n</groups>\r\n<segments>\r\n";
     int number = 1;
     for (const std::string& id : segmentIds) {
-        entry += "<segment bytes=\"" + std::to_string(380000 + number) + "\" number=\"" + std::to_string(number) +
-                 "\">" + id + "</segment>\r\n";
+        entry += "<segment bytes=\"" + std::to_string(380000 + number) + "\" number=\"" + std::to_string(number) + "\">"
+            + id + "</segment>\r\n";
         ++number;
     }
     entry += "</segments>\r\n</file>\r\n";
@@ -48,9 +48,9 @@ inline std::vector<std::string> PostEntries(int n)
     const std::string first = (n % 2 == 1) ? ".vol00+01.par2" : ".nfo.txt";
     const std::string tag = "p" + std::to_string(n);
     return {
-        ServiceEntry(name + " - &quot;" + name + first + "&quot; yEnc (1/1)", poster, {tag + "a$1@news.example"}),
+        ServiceEntry(name + " - &quot;" + name + first + "&quot; yEnc (1/1)", poster, { tag + "a$1@news.example" }),
         ServiceEntry(name + " - &quot;" + name + ".part01.rar&quot; yEnc (1/3)", poster,
-                     {tag + "b1@news.example", tag + "b2@news.example", tag + "b3@news.example"}),
+            { tag + "b1@news.example", tag + "b2@news.example", tag + "b3@news.example" }),
     };
 }
 
@@ -61,8 +61,8 @@ inline std::string ExpectedMarker(const std::string& firstEntry, std::string_vie
     std::string head = firstEntry.substr(0, firstEntry.find("<segments>\r\n"));
     for (std::size_t at = head.find(".par2"); at != std::string::npos; at = head.find(".par2"))
         head.replace(at, 5, ".nfo");
-    return head + "<segments>\r\n<segment bytes=\"332\" number=\"1\">" + std::string(id) +
-           "</segment>\r\n</segments>\r\n</file>\r\n";
+    return head + "<segments>\r\n<segment bytes=\"332\" number=\"1\">" + std::string(id)
+        + "</segment>\r\n</segments>\r\n</file>\r\n";
 }
 
 // The entries of a text, each from its "<file" to the next.
@@ -80,8 +80,7 @@ inline std::vector<std::string> SplitEntries(const std::string& text)
 // The document Quillon must write for these entries, given a generator in the state the writer
 // starts from: position drawn first, then the marker id.
 template <typename Random>
-std::string ExpectedDocument(const std::vector<std::string>& entries, Random& draws,
-                             std::string_view (*markerId)(int))
+std::string ExpectedDocument(const std::vector<std::string>& entries, Random& draws, std::string_view (*markerId)(int))
 {
     const int position = draws.Draw(static_cast<int>(entries.size()));
     const std::string_view id = markerId(103 + draws.Draw(12));
@@ -106,8 +105,8 @@ inline std::filesystem::path NzbDtd()
 // True when xmllint finds the document well formed and valid against the NZB 1.1 DTD.
 inline bool ValidAgainstDtd(const std::filesystem::path& document)
 {
-    const std::string command = "xmllint --noout --nonet --dtdvalid '" + NzbDtd().string() + "' '" +
-                                document.string() + "' 2>/dev/null";
+    const std::string command
+        = "xmllint --noout --nonet --dtdvalid '" + NzbDtd().string() + "' '" + document.string() + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 

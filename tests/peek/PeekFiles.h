@@ -23,7 +23,7 @@ inline std::filesystem::path SharedFixture(const std::string& folder, const std:
 // Our copy when there is one, otherwise the shared fixture; empty when neither exists.
 inline std::filesystem::path AnyFixture(const std::string& folder, const std::string& name)
 {
-    for (const auto& path : {LocalData(folder, name), SharedFixture(folder, name)})
+    for (const auto& path : { LocalData(folder, name), SharedFixture(folder, name) })
         if (std::filesystem::exists(path))
             return path;
     return {};
@@ -32,8 +32,8 @@ inline std::filesystem::path AnyFixture(const std::string& folder, const std::st
 } // namespace quillon::test
 
 // Reads a fixture into `var`, skipping the test when it is not available.
-#define PEEK_FIXTURE_OR_SKIP(var, folder, name)                                   \
-    const std::filesystem::path var##Path = ::quillon::test::AnyFixture(folder, name); \
-    if (var##Path.empty())                                                         \
-        GTEST_SKIP() << "fixture not available: " << (name);                      \
+#define PEEK_FIXTURE_OR_SKIP(var, folder, name)                                                                        \
+    const std::filesystem::path var##Path = ::quillon::test::AnyFixture(folder, name);                                 \
+    if (var##Path.empty())                                                                                             \
+        GTEST_SKIP() << "fixture not available: " << (name);                                                           \
     const std::string var = ::quillon::test::ReadBytes(var##Path)

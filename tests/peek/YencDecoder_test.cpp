@@ -98,7 +98,7 @@ TEST(YencDecoder, ChecksumMismatchAndCutBodiesFail)
         EXPECT_NE(result.error.find("checksum"), std::string::npos);
         EXPECT_FALSE(PrepareAndDecode(FromYbegin(article)).has_value());
     }
-    const std::string block = YencEncodePart(RandomBytes(1000, 1), {.name = "x.rar", .part = 1});
+    const std::string block = YencEncodePart(RandomBytes(1000, 1), { .name = "x.rar", .part = 1 });
     // Cut inside the data: no trailer.
     EXPECT_FALSE(YencDecodePart(block.substr(0, block.size() / 2)).ok);
     // Header only.
@@ -119,13 +119,13 @@ TEST(YencDecoder, EncoderRoundTripsEveryByteAtManySizesThroughTheWire)
 {
     // Every byte value, escapes at line ends, dot-stuffed lines: encoded, stuffed as a server
     // sends it, decoded back.
-    for (const std::size_t size : {0u, 1u, 2u, 31u, 32u, 33u, 127u, 128u, 129u, 1000u, 70001u}) {
-        for (const int lineLength : {128, 7, 64}) {
+    for (const std::size_t size : { 0u, 1u, 2u, 31u, 32u, 33u, 127u, 128u, 129u, 1000u, 70001u }) {
+        for (const int lineLength : { 128, 7, 64 }) {
             std::string data = RandomBytes(size, static_cast<unsigned>(size * 31 + lineLength));
             for (std::size_t i = 0; i < data.size(); i += 3)
                 data[i] = static_cast<char>(i % 256);
-            const std::string block =
-                NntpDotStuff(YencEncodePart(data, {.name = "f.rar", .part = 3, .total = 9, .lineLength = lineLength}));
+            const std::string block = NntpDotStuff(
+                YencEncodePart(data, { .name = "f.rar", .part = 3, .total = 9, .lineLength = lineLength }));
             const YencDecoded decoded = YencDecodePart(block);
             ASSERT_TRUE(decoded.ok) << size << "/" << lineLength << ": " << decoded.error;
             EXPECT_EQ(decoded.data, data) << size << "/" << lineLength;
@@ -135,16 +135,16 @@ TEST(YencDecoder, EncoderRoundTripsEveryByteAtManySizesThroughTheWire)
 
 TEST(YencDecoder, EncoderWritesTheMultiPartAndSinglePartForms)
 {
-    const std::string multi = YencEncodePart("abc", {.name = "a b.rar", .part = 7, .total = 9, .fileSize = 900,
-                                                     .begin = 301, .fileCrc = 0x1234abcdu});
+    const std::string multi = YencEncodePart(
+        "abc", { .name = "a b.rar", .part = 7, .total = 9, .fileSize = 900, .begin = 301, .fileCrc = 0x1234abcdu });
     EXPECT_TRUE(multi.starts_with("=ybegin part=7 total=9 line=128 size=900 name=a b.rar\r\n"
                                   "=ypart begin=301 end=303\r\n"));
     EXPECT_TRUE(multi.ends_with(" part=7 pcrc32=352441c2 crc32=1234abcd\r\n")) << multi;
-    const std::string single = YencEncodePart("abc", {.name = "s.bin"});
+    const std::string single = YencEncodePart("abc", { .name = "s.bin" });
     EXPECT_TRUE(single.starts_with("=ybegin line=128 size=3 name=s.bin\r\n"));
     EXPECT_TRUE(single.ends_with("=yend size=3 crc32=352441c2\r\n"));
     // Critical characters are escaped: encoded NUL, LF, CR and "=".
-    const std::string critical = YencEncodePart(std::string("\xd6\xe0\xe3\x13", 4), {.name = "c"});
+    const std::string critical = YencEncodePart(std::string("\xd6\xe0\xe3\x13", 4), { .name = "c" });
     EXPECT_NE(critical.find("=@=J=M=}"), std::string::npos);
     EXPECT_EQ(NntpBodyReply("<a@b>", ".x\r\n"), "222 0 <a@b>\r\n..x\r\n.\r\n");
 }
@@ -159,30 +159,30 @@ struct KernelCase {
 TEST(YencKernel, SpecialBytesAtEveryPlace)
 {
     const KernelCase cases[] = {
-        {"plain", "+,-", "\x01\x02\x03", false},
-        {"escape", "=}=@", "\x13\xd6", false},
-        {"escaped =", "==+", "\xd3\x01", false},
-        {"line breaks dropped", "+\r\n,\n-\r", "\x01\x02\x03", false},
-        {"stuffed dot at start", "..+", "\x04\x01", false},
-        {"stuffed dot after break", "+\r\n..,", "\x01\x04\x02", false},
-        {"single dot kept", "+\r\n.,", "\x01\x04\x02", false},
-        {"dot not at line start", "+..", "\x01\x04\x04", false},
-        {"escape at line start", "+\r\n=}+", "\x01\x13\x01", false},
-        {"control line stops", "+\r\n=yend size=1", "\x01", true},
-        {"=y mid-line is an escape", "+=y", "\x01\x0f", false},
-        {"lone = at the end", "+=", "\x01", false},
-        {"= before a break", "+=\r\n,", "\x01\x02", false},
-        {"empty", "", "", false},
+        { "plain", "+,-", "\x01\x02\x03", false },
+        { "escape", "=}=@", "\x13\xd6", false },
+        { "escaped =", "==+", "\xd3\x01", false },
+        { "line breaks dropped", "+\r\n,\n-\r", "\x01\x02\x03", false },
+        { "stuffed dot at start", "..+", "\x04\x01", false },
+        { "stuffed dot after break", "+\r\n..,", "\x01\x04\x02", false },
+        { "single dot kept", "+\r\n.,", "\x01\x04\x02", false },
+        { "dot not at line start", "+..", "\x01\x04\x04", false },
+        { "escape at line start", "+\r\n=}+", "\x01\x13\x01", false },
+        { "control line stops", "+\r\n=yend size=1", "\x01", true },
+        { "=y mid-line is an escape", "+=y", "\x01\x0f", false },
+        { "lone = at the end", "+=", "\x01", false },
+        { "= before a break", "+=\r\n,", "\x01\x02", false },
+        { "empty", "", "", false },
     };
     // Padding moves each case across the block ends of the vector paths (16, 32 and 64 bytes).
     // A line of plain bytes follows, or nothing (for the cases about the end of the input).
     for (const KernelCase& c : cases) {
-        for (const std::size_t pad : {0u, 13u, 14u, 15u, 31u, 40u, 61u, 62u, 63u, 64u, 100u, 126u, 127u}) {
-            for (const bool tail : {false, true}) {
-                const std::string in = std::string(pad, '+') + (pad ? "\r\n" : "") + std::string(c.in) +
-                                       (tail ? "\r\n" + std::string(70, '+') : "");
-                const std::string out = std::string(pad, '\x01') + std::string(c.out) +
-                                        (tail && !c.control ? std::string(70, '\x01') : "");
+        for (const std::size_t pad : { 0u, 13u, 14u, 15u, 31u, 40u, 61u, 62u, 63u, 64u, 100u, 126u, 127u }) {
+            for (const bool tail : { false, true }) {
+                const std::string in = std::string(pad, '+') + (pad ? "\r\n" : "") + std::string(c.in)
+                    + (tail ? "\r\n" + std::string(70, '+') : "");
+                const std::string out = std::string(pad, '\x01') + std::string(c.out)
+                    + (tail && !c.control ? std::string(70, '\x01') : "");
                 for (const YencKernel& kernel : YencKernels()) {
                     YencRun run;
                     EXPECT_EQ(DecodeWith(kernel.decode, in, run), out)
@@ -207,8 +207,8 @@ TEST(YencKernel, AllPathsAgreeOnNoisyAndEncodedInput)
             c = (random() % density == 0) ? alphabet[random() % 9] : static_cast<char>(random() & 0xFF);
         inputs.push_back(in);
     }
-    for (const std::size_t size : {5000u, 70000u}) {
-        const std::string block = NntpDotStuff(YencEncodePart(RandomBytes(size, 5), {.name = "n", .lineLength = 61}));
+    for (const std::size_t size : { 5000u, 70000u }) {
+        const std::string block = NntpDotStuff(YencEncodePart(RandomBytes(size, 5), { .name = "n", .lineLength = 61 }));
         inputs.push_back(block.substr(block.find('\n') + 1));
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -228,14 +228,14 @@ TEST(Crc32, MatchesZlibAtEveryLengthAndStart)
 {
     const std::string data = RandomBytes(100000, 3);
     const auto zlib = [](std::string_view bytes, uLong crc) {
-        return static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()),
-                                                  static_cast<uInt>(bytes.size())));
+        return static_cast<std::uint32_t>(
+            ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     };
     EXPECT_EQ(Crc32(data), zlib(data, 0));
     EXPECT_EQ(Crc32("123456789"), 0xcbf43926u);
     // Lengths around the 16- and 64-byte steps, odd starting points, a running value carried on.
     for (std::size_t size = 0; size <= 300; ++size) {
-        for (const std::size_t start : {0u, 1u, 7u}) {
+        for (const std::size_t start : { 0u, 1u, 7u }) {
             const std::string_view piece = std::string_view(data).substr(start, size);
             ASSERT_EQ(Crc32(piece), zlib(piece, 0)) << size << "@" << start;
             ASSERT_EQ(Crc32(piece, 0xdeadbeef), zlib(piece, 0xdeadbeef)) << size << "@" << start;

@@ -1,8 +1,8 @@
 // The requests that write files: base archives, NZB and NFO files, adverts and the loader's
 // downloads, against the stand-in's generated data and against hand-made replies.
-#include "service/CurlEngine.h"
 #include "base/FileStore.h"
 #include "loader/LoaderService.h"
+#include "service/CurlEngine.h"
 #include "service/Service.h"
 
 #include "DataStore.h"
@@ -68,17 +68,20 @@ protected:
         ASSERT_TRUE(LocalStore(dir_.path()).CreateFolders());
     }
 
-    ServiceContext Context() const { return ServiceContext{runtime_, standin_.Host(), "KEY", LocalStore(dir_.path())}; }
+    ServiceContext Context() const
+    {
+        return ServiceContext { runtime_, standin_.Host(), "KEY", LocalStore(dir_.path()) };
+    }
     void Answer(const std::string& path, std::string body)
     {
-        standin_->RouteAny(path, [body](const Request&) { return Reply{body}; });
+        standin_->RouteAny(path, [body](const Request&) { return Reply { body }; });
     }
     fs::path Tmp() const { return dir_ / "Tmp"; }
     fs::path Base() const { return dir_ / "Cats" / "Base"; }
     standin::Category FirstCategory() const { return standin::DataStore(data_->path()).Categories().front(); }
 
     static test::TempDir* data_;
-    test::RunningStandin standin_{data_->path()};
+    test::RunningStandin standin_ { data_->path() };
     Runtime runtime_;
     test::TempDir dir_;
     std::size_t progressMaximum_ = 0;
@@ -97,7 +100,7 @@ TEST_F(ServiceFilesTest, BaseArchiveIsSavedTwoBytesShortAndUnpacked)
     EXPECT_EQ(progressMaximum_, served.size());
     const std::string text = test::ReadBytes(Base() / (category.name + ".txt"));
     EXPECT_EQ(text.substr(0, text.find('#')), std::to_string(category.BaseLatestId()));
-    EXPECT_EQ(FilesIn(Base()), (std::vector<std::string>{category.name + ".txt", "base_" + category.name + ".zip"}));
+    EXPECT_EQ(FilesIn(Base()), (std::vector<std::string> { category.name + ".txt", "base_" + category.name + ".zip" }));
 
     // Now the sizes agree, also written as "N.0": only the size is asked for.
     standin_->ClearLog();
@@ -116,12 +119,12 @@ TEST_F(ServiceFilesTest, BaseArchiveIsLeftAloneUnlessSizeAndHeaderQualify)
         std::size_t requests;
     };
     const Case cases[] = {
-        {"size not a number", "abc", "", zip + "\r\n", 1},
-        {"empty size reply", "", "", zip + "\r\n", 1},
-        {"same size written differently", "1024", "1024.0", zip + "\r\n", 1},
-        {"PK with other bytes", "99", "", "PK\x05\x06" + std::string(40, '\0'), 2},
-        {"error page", "99", "", "<html>404</html>", 2},
-        {"empty archive reply", "99", "", "", 2},
+        { "size not a number", "abc", "", zip + "\r\n", 1 },
+        { "empty size reply", "", "", zip + "\r\n", 1 },
+        { "same size written differently", "1024", "1024.0", zip + "\r\n", 1 },
+        { "PK with other bytes", "99", "", "PK\x05\x06" + std::string(40, '\0'), 2 },
+        { "error page", "99", "", "<html>404</html>", 2 },
+        { "empty archive reply", "99", "", "", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +142,8 @@ TEST_F(ServiceFilesTest, BaseArchiveNamedWithSeparatorsStaysInTheBaseFolder)
     Answer("/vantor/admin/CatBaseZipFileSize.php", "10");
     Answer("/vantor/admin/CatGetBaseZipFile.php", ZipOf("x.txt", "1#\r\n") + "\r\n");
     EXPECT_TRUE(UpdateBaseZipFile(Context(), "../../evil", ""));
-    EXPECT_EQ(FilesIn(Base()), (std::vector<std::string>{"base_.._.._evil.zip", "x.txt"}));
-    EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string>{"Cats", "Tmp"}));
+    EXPECT_EQ(FilesIn(Base()), (std::vector<std::string> { "base_.._.._evil.zip", "x.txt" }));
+    EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string> { "Cats", "Tmp" }));
 }
 
 TEST_F(ServiceFilesTest, NzbOfAGeneratedPostLandsUnderTheRowTitle)
@@ -148,9 +151,9 @@ TEST_F(ServiceFilesTest, NzbOfAGeneratedPostLandsUnderTheRowTitle)
     const standin::Category category = FirstCategory();
     const standin::Post post = standin::MakePost(20261201, category, 5);
     const std::string path = FetchNzb(Context(), category.RemoteName(), std::to_string(post.postId), post.savePath,
-                                      "My Title", std::to_string(post.date));
+        "My Title", std::to_string(post.date));
     EXPECT_EQ(path, (Tmp() / "My Title.Nzb").string());
-    EXPECT_EQ(FilesIn(Tmp()), std::vector<std::string>{"My Title.Nzb"}) << "the archive and its entry are gone";
+    EXPECT_EQ(FilesIn(Tmp()), std::vector<std::string> { "My Title.Nzb" }) << "the archive and its entry are gone";
     const std::string nzb = test::ReadBytes(path);
     EXPECT_EQ(nzb.rfind("<?xml", 0), 0u);
     EXPECT_NE(nzb.find("<!-- Generated "), std::string::npos);
@@ -159,7 +162,7 @@ TEST_F(ServiceFilesTest, NzbOfAGeneratedPostLandsUnderTheRowTitle)
 
 TEST_F(ServiceFilesTest, NzbRepliesThatAreNotArchives)
 {
-    for (const std::string reply : {"Nzb File Not Found On Server.", "", "PK but not an archive"}) {
+    for (const std::string reply : { "Nzb File Not Found On Server.", "", "PK but not an archive" }) {
         SCOPED_TRACE(reply);
         Answer("/vantor/FetchNzb.php", reply);
         EXPECT_EQ(FetchNzb(Context(), "g", "123", "p", "Title", "1"), reply) << "returned unchanged";
@@ -172,11 +175,11 @@ TEST_F(ServiceFilesTest, NzbEntryNameDecidesWhichFileIsCopied)
     // An entry with ".Nzb" in its name is taken as it is; otherwise <index>.Nzb (any letter case).
     Answer("/vantor/FetchNzb.php", ZipOf("post.Nzb", "<nzb>named</nzb>") + "\r\n");
     EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1")), "<nzb>named</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string>{"A.Nzb", "post.Nzb"}));
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "post.Nzb" }));
 
     Answer("/vantor/FetchNzb.php", ZipOf("124.nzb", "<nzb>by index</nzb>") + "\r\n");
     EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1")), "<nzb>by index</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string>{"A.Nzb", "B.Nzb", "post.Nzb"}));
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb", "post.Nzb" }));
 
     // A title that names folders is kept inside Tmp.
     Answer("/vantor/FetchNzb.php", ZipOf("125.Nzb", "x") + "\r\n");
@@ -189,7 +192,8 @@ TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)
         std::string reply;
         bool written;
     };
-    const Case cases[] = {{"", false}, {"abcd", false}, {"   abcd   ", false}, {"abcde", true}, {" nfo text ", true}};
+    const Case cases[]
+        = { { "", false }, { "abcd", false }, { "   abcd   ", false }, { "abcde", true }, { " nfo text ", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         Answer("/vantor/FetchNfoByPostId.php", c.reply);
@@ -207,8 +211,8 @@ TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)
 
 TEST_F(ServiceFilesTest, UpdateCountIsReformattedOrZero)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"12", "12"}, {" 7.0 ", "7"}, {"1.5", "1.5"}, {"abc", "0"}, {"", "0"}, {"12 lines", "0"}};
+    const std::pair<std::string, std::string> cases[]
+        = { { "12", "12" }, { " 7.0 ", "7" }, { "1.5", "1.5" }, { "abc", "0" }, { "", "0" }, { "12 lines", "0" } };
     for (const auto& [reply, count] : cases) {
         SCOPED_TRACE(reply);
         Answer("/vantor/admin/GetSqlUpdateListCount.php", reply);
@@ -232,7 +236,7 @@ TEST_F(ServiceFilesTest, AdvertsAreSavedAndUnpacked)
     EXPECT_EQ(GetAdds(Context()), "");
     EXPECT_EQ(test::ReadBytes(dir_ / "Adds.zip"), test::ReadBytes(data_->path() / "adds" / "Adds.zip"));
     EXPECT_TRUE(UnpackAdds(Context()));
-    EXPECT_EQ(FilesIn(dir_ / "Adds"), (std::vector<std::string>{"add1.bmp", "add2.bmp", "add3.bmp", "add4.bmp"}));
+    EXPECT_EQ(FilesIn(dir_ / "Adds"), (std::vector<std::string> { "add1.bmp", "add2.bmp", "add3.bmp", "add4.bmp" }));
 
     Answer("/vantor/admin/CatAddsZipFile.php", "Not available");
     fs::remove(dir_ / "Adds.zip");
@@ -244,14 +248,13 @@ TEST_F(ServiceFilesTest, LoaderDownloadsAreWrittenByteForByte)
 {
     const fs::path folder = dir_.path();
     EXPECT_EQ(GetRemoteVersion(runtime_, standin_.Host()), "1");
-    EXPECT_EQ(AddsSize(runtime_, standin_.Host()),
-              std::to_string(fs::file_size(data_->path() / "adds" / "Adds.zip")));
+    EXPECT_EQ(AddsSize(runtime_, standin_.Host()), std::to_string(fs::file_size(data_->path() / "adds" / "Adds.zip")));
     struct Case {
         const char* file;
         bool (*download)(const Runtime&, std::string_view, const fs::path&);
     };
-    const Case cases[] = {{"Quillon.exe", GetUpdatedClient}, {"unrar.dll", GetUnrar}, {"vbuzip10.dll", GetUnzip},
-                          {"Helper.dll", GetHelper}};
+    const Case cases[] = { { "Quillon.exe", GetUpdatedClient }, { "unrar.dll", GetUnrar }, { "vbuzip10.dll", GetUnzip },
+        { "Helper.dll", GetHelper } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         test::WriteBytes(folder / c.file, "older file");

@@ -1,11 +1,10 @@
 // Quillon's service requests against the stand-in: what goes out and what comes back.
-#include "service/CurlEngine.h"
 #include "base/FileStore.h"
 #include "loader/LoaderService.h"
+#include "service/CurlEngine.h"
 #include "service/Endpoints.h"
 #include "service/Service.h"
 #include "service/iNetComms.h"
-
 
 #include "support/FakeClock.h"
 #include "support/Standin.h"
@@ -38,12 +37,12 @@ protected:
 
     ServiceContext Context(std::string key = "KEY-123") const
     {
-        return ServiceContext{runtime_, standin_.Host(), std::move(key), LocalStore(dir_.path())};
+        return ServiceContext { runtime_, standin_.Host(), std::move(key), LocalStore(dir_.path()) };
     }
 
     void Answer(const std::string& path, std::string body)
     {
-        standin_->RouteAny(path, [body](const Request&) { return Reply{body}; });
+        standin_->RouteAny(path, [body](const Request&) { return Reply { body }; });
     }
 
     FakeClock clock_;
@@ -64,47 +63,48 @@ TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
     };
     const std::string t = kNoonToken;
     const Case cases[] = {
-        {"GetGroupsXml", [](auto& c) { GetGroupsXml(c); }, "POST", "/vantor/GetCatList.php", "rnd=" + t},
-        {"GetServerTime", [](auto& c) { GetServerTime(c); }, "POST", "/vantor/admin/ServerTime.php", "rnd=" + t},
-        {"GetAdminStatus", [](auto& c) { GetAdminStatus(c); }, "POST", "/vantor/Admin/GetAdminStatus.php",
-         "key=KEY-123&rnd=" + t},
-        {"SendDebugState", [](auto& c) { SendDebugState(c, "Sent Global : a&b=c"); }, "POST", "/debug.php",
-         "mkey=KEY-123&State=Sent%20Global%20%3A%20a%26b%3Dc&rnd=" + t},
-        {"GetLatestNzbs", [](auto& c) { GetLatestNzbs(c, "977", "alt.binaries.x"); }, "POST",
-         "/vantor/admin/GetSqlUpdateList.php", "lindex=977&cat=alt.binaries.x&rnd=" + t},
-        {"FetchList", [](auto& c) { FetchList(c, "55", "a.b.c"); }, "POST", "/vantor/FetchList.php",
-         "index=55&db=a.b.c&rnd=" + t},
-        {"FetchListByPostId", [](auto& c) { FetchListByPostId(c, "56", "a.b.c"); }, "GET",
-         "/vantor/FetchListByPostId.php", "index=56&db=a.b.c&rnd=" + t},
-        {"DoSearch", [](auto& c) { DoSearch(c, "Big Buck BUNNY"); }, "POST", "/vantor/GlobalTitleSearch.php",
-         "term=big%20buck%20bunny&rnd=" + t},
-        {"GetHelpContent", [](auto& c) { GetHelpContent(c); }, "POST", "/vantor/Admin/UserGetHelp.php", "rnd=" + t},
-        {"ReportSpam", [](auto& c) { ReportSpam(c, "Some Title", "777", "a.b.c"); }, "POST",
-         "/vantor/Admin/SpamReport.php", "tname=Some%20Title&postid=777&group=a.b.c&mkey=KEY-123&rnd=" + t},
-        {"UpdateBaseZipFile", [](auto& c) { UpdateBaseZipFile(c, "alt.binaries.x", "0"); }, "POST",
-         "/vantor/admin/CatBaseZipFileSize.php", "cat=alt.binaries.x&rnd=" + t},
-        {"GetUpdateCount", [](auto& c) { GetUpdateCount(c, "977", "alt__binaries__x"); }, "POST",
-         "/vantor/admin/GetSqlUpdateListCount.php", "lindex=977&cat=alt__binaries__x&rnd=" + t},
-        {"FetchNfoByPostId", [](auto& c) { FetchNfoByPostId(c, "57", "a.b.c", "Row"); }, "GET",
-         "/vantor/FetchNfoByPostId.php", "index=57&db=a.b.c&rnd=" + t},
-        {"FetchNzb", [](auto& c) { FetchNzb(c, "a.b.c", "58", "nzb/1/2", "Title", "1700000000"); }, "GET",
-         "/vantor/FetchNzb.php", "index=58&db=a.b.c&pdate=1700000000&rpath=nzb%2F1%2F2&rnd=" + t},
-        {"GetAdds", [](auto& c) { GetAdds(c); }, "GET", "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t},
-        {"IsAvaliable", [](auto& c) { IsAvaliable(c.runtime, c.host); }, "GET", "/IsAvaliable.php", ""},
-        {"loader IsAvaliable", [](auto& c) { LoaderIsAvaliable(c.runtime, c.host); }, "GET", "/isAvaliable.php",
-         "&rnd=" + t},
-        {"RemoteVersion", [](auto& c) { GetRemoteVersion(c.runtime, c.host); }, "GET", "/Vantor/Software/Version.txt", ""},
-        {"AddsSize", [](auto& c) { AddsSize(c.runtime, c.host); }, "GET", "/GetAddsZipFileSize.php", ""},
-        {"loader GetAdds", [](auto& c) { GetAdds(c.runtime, c.host, c.store.AddsZip()); }, "GET",
-         "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t},
-        {"GetUpdatedClient", [](auto& c) { GetUpdatedClient(c.runtime, c.host, c.store.Folder() / "Quillon.exe"); },
-         "GET", "/vantor/software/GetUpdateFile.php", "Rnd=" + t},
-        {"GetUnrar", [](auto& c) { GetUnrar(c.runtime, c.host, c.store.Folder() / "unrar.dll"); }, "GET",
-         "/vantor/software/GetUnRarDll.php", "Rnd=" + t},
-        {"GetUnzip", [](auto& c) { GetUnzip(c.runtime, c.host, c.store.Folder() / "vbuzip10.dll"); }, "GET",
-         "/vantor/software/GetUnzipDll.php", "Rnd=" + t},
-        {"GetHelper", [](auto& c) { GetHelper(c.runtime, c.host, c.store.Folder() / "Helper.dll"); }, "GET",
-         "/vantor/software/GetHelperDll.php", "Rnd=" + t},
+        { "GetGroupsXml", [](auto& c) { GetGroupsXml(c); }, "POST", "/vantor/GetCatList.php", "rnd=" + t },
+        { "GetServerTime", [](auto& c) { GetServerTime(c); }, "POST", "/vantor/admin/ServerTime.php", "rnd=" + t },
+        { "GetAdminStatus", [](auto& c) { GetAdminStatus(c); }, "POST", "/vantor/Admin/GetAdminStatus.php",
+            "key=KEY-123&rnd=" + t },
+        { "SendDebugState", [](auto& c) { SendDebugState(c, "Sent Global : a&b=c"); }, "POST", "/debug.php",
+            "mkey=KEY-123&State=Sent%20Global%20%3A%20a%26b%3Dc&rnd=" + t },
+        { "GetLatestNzbs", [](auto& c) { GetLatestNzbs(c, "977", "alt.binaries.x"); }, "POST",
+            "/vantor/admin/GetSqlUpdateList.php", "lindex=977&cat=alt.binaries.x&rnd=" + t },
+        { "FetchList", [](auto& c) { FetchList(c, "55", "a.b.c"); }, "POST", "/vantor/FetchList.php",
+            "index=55&db=a.b.c&rnd=" + t },
+        { "FetchListByPostId", [](auto& c) { FetchListByPostId(c, "56", "a.b.c"); }, "GET",
+            "/vantor/FetchListByPostId.php", "index=56&db=a.b.c&rnd=" + t },
+        { "DoSearch", [](auto& c) { DoSearch(c, "Big Buck BUNNY"); }, "POST", "/vantor/GlobalTitleSearch.php",
+            "term=big%20buck%20bunny&rnd=" + t },
+        { "GetHelpContent", [](auto& c) { GetHelpContent(c); }, "POST", "/vantor/Admin/UserGetHelp.php", "rnd=" + t },
+        { "ReportSpam", [](auto& c) { ReportSpam(c, "Some Title", "777", "a.b.c"); }, "POST",
+            "/vantor/Admin/SpamReport.php", "tname=Some%20Title&postid=777&group=a.b.c&mkey=KEY-123&rnd=" + t },
+        { "UpdateBaseZipFile", [](auto& c) { UpdateBaseZipFile(c, "alt.binaries.x", "0"); }, "POST",
+            "/vantor/admin/CatBaseZipFileSize.php", "cat=alt.binaries.x&rnd=" + t },
+        { "GetUpdateCount", [](auto& c) { GetUpdateCount(c, "977", "alt__binaries__x"); }, "POST",
+            "/vantor/admin/GetSqlUpdateListCount.php", "lindex=977&cat=alt__binaries__x&rnd=" + t },
+        { "FetchNfoByPostId", [](auto& c) { FetchNfoByPostId(c, "57", "a.b.c", "Row"); }, "GET",
+            "/vantor/FetchNfoByPostId.php", "index=57&db=a.b.c&rnd=" + t },
+        { "FetchNzb", [](auto& c) { FetchNzb(c, "a.b.c", "58", "nzb/1/2", "Title", "1700000000"); }, "GET",
+            "/vantor/FetchNzb.php", "index=58&db=a.b.c&pdate=1700000000&rpath=nzb%2F1%2F2&rnd=" + t },
+        { "GetAdds", [](auto& c) { GetAdds(c); }, "GET", "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t },
+        { "IsAvaliable", [](auto& c) { IsAvaliable(c.runtime, c.host); }, "GET", "/IsAvaliable.php", "" },
+        { "loader IsAvaliable", [](auto& c) { LoaderIsAvaliable(c.runtime, c.host); }, "GET", "/isAvaliable.php",
+            "&rnd=" + t },
+        { "RemoteVersion", [](auto& c) { GetRemoteVersion(c.runtime, c.host); }, "GET", "/Vantor/Software/Version.txt",
+            "" },
+        { "AddsSize", [](auto& c) { AddsSize(c.runtime, c.host); }, "GET", "/GetAddsZipFileSize.php", "" },
+        { "loader GetAdds", [](auto& c) { GetAdds(c.runtime, c.host, c.store.AddsZip()); }, "GET",
+            "/vantor/admin/CatAddsZipFile.php", "Rnd=" + t },
+        { "GetUpdatedClient", [](auto& c) { GetUpdatedClient(c.runtime, c.host, c.store.Folder() / "Quillon.exe"); },
+            "GET", "/vantor/software/GetUpdateFile.php", "Rnd=" + t },
+        { "GetUnrar", [](auto& c) { GetUnrar(c.runtime, c.host, c.store.Folder() / "unrar.dll"); }, "GET",
+            "/vantor/software/GetUnRarDll.php", "Rnd=" + t },
+        { "GetUnzip", [](auto& c) { GetUnzip(c.runtime, c.host, c.store.Folder() / "vbuzip10.dll"); }, "GET",
+            "/vantor/software/GetUnzipDll.php", "Rnd=" + t },
+        { "GetHelper", [](auto& c) { GetHelper(c.runtime, c.host, c.store.Folder() / "Helper.dll"); }, "GET",
+            "/vantor/software/GetHelperDll.php", "Rnd=" + t },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +117,8 @@ TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
         EXPECT_EQ(log[0].query, c.query);
         // Whole-URL downloads send no header; every other request sends the two form headers.
         const auto& all = AllEndpoints();
-        const auto row = std::find_if(all.begin(), all.end(), [&](const Endpoint& e) {
-            return e.path == c.path || e.path == std::string(c.path) + "?";
-        });
+        const auto row = std::find_if(all.begin(), all.end(),
+            [&](const Endpoint& e) { return e.path == c.path || e.path == std::string(c.path) + "?"; });
         ASSERT_NE(row, all.end());
         if (row->engine == Engine::UrlContent) {
             EXPECT_EQ(log[0].Header("Content-Type"), "");
@@ -128,7 +127,6 @@ TEST_F(ServiceTest, RequestsArriveWithTheirPathQueryAndMethod)
             EXPECT_EQ(log[0].Header("Content-Encoding"), "text/html");
             EXPECT_TRUE(log[0].body.empty());
         }
-
     }
 }
 
@@ -139,7 +137,8 @@ TEST(EndpointCatalogue, HoldsEveryRowOnceInOrderWithItsTokenKey)
         SCOPED_TRACE(all[i].name);
         EXPECT_EQ(static_cast<std::size_t>(all[i].row), i + 1);
         const bool capital = all[i].row == Row::GetAdds || all[i].row >= Row::LoaderGetAdds;
-        const bool none = all[i].row == Row::IsAvaliable || all[i].row == Row::RemoteVersion || all[i].row == Row::AddsSize;
+        const bool none
+            = all[i].row == Row::IsAvaliable || all[i].row == Row::RemoteVersion || all[i].row == Row::AddsSize;
         const auto token = std::find_if(all[i].query.begin(), all[i].query.end(), IsTokenKey);
         if (none) {
             EXPECT_EQ(token, all[i].query.end());
@@ -160,13 +159,13 @@ TEST_F(ServiceTest, AdminStatusComparesTheKeyWithTheStartOfTheReply)
         bool admin;
     };
     const Case cases[] = {
-        {"KEY-123", "KEY-123", true},
-        {"KEY-123", "KEY-123 rights: all", true},
-        {"KEY-123", "KEY-12", false},
-        {"KEY-123", "key-123", false},
-        {"KEY-123", "", false},
-        {"", "No", true}, // an empty key passes whatever the reply
-        {"", "", true},
+        { "KEY-123", "KEY-123", true },
+        { "KEY-123", "KEY-123 rights: all", true },
+        { "KEY-123", "KEY-12", false },
+        { "KEY-123", "key-123", false },
+        { "KEY-123", "", false },
+        { "", "No", true }, // an empty key passes whatever the reply
+        { "", "", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " / " + c.reply);

@@ -1,8 +1,8 @@
 // The HTTP transport against the stand-in service on loopback.
-#include "service/CurlEngine.h"
+#include "base/HttpEngine.h"
 #include "base/Log.h"
 #include "loader/LoaderService.h"
-#include "base/HttpEngine.h"
+#include "service/CurlEngine.h"
 #include "service/UrlBuilder.h"
 #include "service/clsXml.h"
 #include "service/iNetComms.h"
@@ -46,8 +46,8 @@ protected:
 
 TEST_F(TransportTest, GetDataGivesUpAfterTwoSecondsWithoutPause)
 {
-    standin_->RouteAny("/slow.php", [](const Request&) { return Reply{"late"}; });
-    standin_->InjectFault("/slow.php", Fault{FaultKind::Delay, 2500, 1});
+    standin_->RouteAny("/slow.php", [](const Request&) { return Reply { "late" }; });
+    standin_->InjectFault("/slow.php", Fault { FaultKind::Delay, 2500, 1 });
     const auto start = std::chrono::steady_clock::now();
     clsXml xml(runtime_);
     EXPECT_EQ(xml.GetDataAsString("  " + Url("/slow.php") + " "), "");
@@ -62,7 +62,7 @@ TEST_F(TransportTest, GetDataGivesUpAfterTwoSecondsWithoutPause)
 
 TEST_F(TransportTest, SubmitSendsFormHeadersAndBodyAndReturnsReply)
 {
-    standin_->RouteAny("/echo.php", [](const Request& r) { return Reply{"got:" + r.body}; });
+    standin_->RouteAny("/echo.php", [](const Request& r) { return Reply { "got:" + r.body }; });
     clsXml xml(runtime_);
     EXPECT_EQ(xml.SubmitDataAsString(Url("/echo.php"), "a=1&b=2"), "got:a=1&b=2");
     const auto log = standin_->LogFor("/echo.php");
@@ -83,24 +83,28 @@ TEST_F(TransportTest, LimitsEndWhenElapsedIsStrictlyGreater)
         std::int64_t expectedSleep;
     };
     const Case cases[] = {
-        {"GetDataAsString 2000", [](clsXml& x, const std::string& u) { return x.GetDataAsString(u); }, 3, 0},
-        {"SubmitDataAsString 15000", [](clsXml& x, const std::string& u) { return x.SubmitDataAsString(u, ""); }, 16, 0},
-        {"endpoint 10000 with pause",
-         [](clsXml& x, const std::string& u) {
-             PolledRequest r;
-             r.url = u;
-             r.limitMs = 10000;
-             return x.Send(r);
-         },
-         11, 10},
+        { "GetDataAsString 2000", [](clsXml& x, const std::string& u) { return x.GetDataAsString(u); }, 3, 0 },
+        { "SubmitDataAsString 15000", [](clsXml& x, const std::string& u) { return x.SubmitDataAsString(u, ""); }, 16,
+            0 },
+        { "endpoint 10000 with pause",
+            [](clsXml& x, const std::string& u) {
+                PolledRequest r;
+                r.url = u;
+                r.limitMs = 10000;
+                return x.Send(r);
+            },
+            11, 10 },
     };
-    standin_->RouteAny("/never.php", [](const Request&) { return Reply{"too late"}; });
+    standin_->RouteAny("/never.php", [](const Request&) { return Reply { "too late" }; });
     for (const Case& c : cases) {
-        standin_->InjectFault("/never.php", Fault{FaultKind::Delay, 1500, 1});
+        standin_->InjectFault("/never.php", Fault { FaultKind::Delay, 1500, 1 });
         FakeClock clock;
         int pumps = 0;
         runtime_.clock = &clock;
-        runtime_.pumpEvents = [&] { ++pumps; clock.Advance(1000); };
+        runtime_.pumpEvents = [&] {
+            ++pumps;
+            clock.Advance(1000);
+        };
         clsXml xml(runtime_);
         EXPECT_EQ(c.call(xml, Url("/never.php")), "") << c.name;
         EXPECT_EQ(pumps, c.expectedPumps) << c.name;
@@ -110,13 +114,13 @@ TEST_F(TransportTest, LimitsEndWhenElapsedIsStrictlyGreater)
 
 TEST_F(TransportTest, ErrorPagesAndEmptyRepliesComeBackAsText)
 {
-    standin_->RouteAny("/page.php", [](const Request&) { return Reply{"normal"}; });
+    standin_->RouteAny("/page.php", [](const Request&) { return Reply { "normal" }; });
     clsXml xml(runtime_);
-    standin_->InjectFault("/page.php", Fault{FaultKind::NotFoundPage, 0, 1});
+    standin_->InjectFault("/page.php", Fault { FaultKind::NotFoundPage, 0, 1 });
     EXPECT_NE(xml.GetDataAsString(Url("/page.php")).find("404 Not Found"), std::string::npos);
-    standin_->InjectFault("/page.php", Fault{FaultKind::ServerErrorPage, 0, 1});
+    standin_->InjectFault("/page.php", Fault { FaultKind::ServerErrorPage, 0, 1 });
     EXPECT_NE(GetUrlContent(runtime_, Url("/page.php")).find("500 Internal Server Error"), std::string::npos);
-    standin_->InjectFault("/page.php", Fault{FaultKind::EmptyBody, 0, 1});
+    standin_->InjectFault("/page.php", Fault { FaultKind::EmptyBody, 0, 1 });
     EXPECT_EQ(xml.SubmitDataAsString(Url("/page.php"), ""), "");
     EXPECT_EQ(xml.GetDataAsString(Url("/page.php")), "normal");
 }
@@ -126,14 +130,16 @@ TEST_F(TransportTest, BinaryDownloadRoundTripsWithProgress)
     std::string binary(300000, '\0');
     for (std::size_t i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<char>((i * 7919) >> 3);
-    standin_->Route("GET", "/file.bin", [&binary](const Request&) { return Reply{binary, "application/octet-stream"}; });
+    standin_->Route("GET", "/file.bin", [&binary](const Request&) {
+        return Reply { binary, "application/octet-stream" };
+    });
 
     std::vector<std::size_t> pieces;
     int resets = 0;
     runtime_.progress.advance = [&](std::size_t n) { pieces.push_back(n); };
     runtime_.progress.reset = [&] { ++resets; };
     EXPECT_EQ(GetUrlContent(runtime_, Url("/file.bin")), binary);
-    EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), std::size_t{0}), binary.size());
+    EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), std::size_t { 0 }), binary.size());
     EXPECT_LE(*std::max_element(pieces.begin(), pieces.end()), kUrlReadPiece);
     EXPECT_EQ(resets, 1);
     ASSERT_EQ(standin_->LogFor("/file.bin").size(), 1u);
@@ -142,14 +148,14 @@ TEST_F(TransportTest, BinaryDownloadRoundTripsWithProgress)
 
 TEST_F(TransportTest, BrokenConnectionsFailSoftly)
 {
-    standin_->Route("GET", "/cut.bin", [](const Request&) { return Reply{std::string(100000, 'x')}; });
-    standin_->InjectFault("/cut.bin", Fault{FaultKind::TruncatedBody, 0, 1});
+    standin_->Route("GET", "/cut.bin", [](const Request&) { return Reply { std::string(100000, 'x') }; });
+    standin_->InjectFault("/cut.bin", Fault { FaultKind::TruncatedBody, 0, 1 });
     const std::string partial = GetUrlContent(runtime_, Url("/cut.bin"));
     EXPECT_LT(partial.size(), 100000u);
-    standin_->InjectFault("/cut.bin", Fault{FaultKind::ResetConnection, 0, 1});
+    standin_->InjectFault("/cut.bin", Fault { FaultKind::ResetConnection, 0, 1 });
     EXPECT_EQ(GetUrlContent(runtime_, Url("/cut.bin")), "");
     clsXml xml(runtime_);
-    standin_->InjectFault("/cut.bin", Fault{FaultKind::ResetConnection, 0, 1});
+    standin_->InjectFault("/cut.bin", Fault { FaultKind::ResetConnection, 0, 1 });
     EXPECT_EQ(xml.GetDataAsString(Url("/cut.bin")), "");
 
     // Nothing listens there, and a URL the library cannot use: "" and a log line, never a throw.
@@ -161,9 +167,9 @@ TEST_F(TransportTest, BrokenConnectionsFailSoftly)
 TEST_F(TransportTest, ReachabilityNeedsExactlyYes)
 {
     EXPECT_TRUE(IsAvaliable(runtime_, standin_.Host()));
-    standin_->RouteAny("/IsAvaliable.php", [](const Request&) { return Reply{"Yes\r\n"}; });
+    standin_->RouteAny("/IsAvaliable.php", [](const Request&) { return Reply { "Yes\r\n" }; });
     EXPECT_FALSE(IsAvaliable(runtime_, standin_.Host()));
-    standin_->RouteAny("/IsAvaliable.php", [](const Request&) { return Reply{"yes"}; });
+    standin_->RouteAny("/IsAvaliable.php", [](const Request&) { return Reply { "yes" }; });
     EXPECT_FALSE(IsAvaliable(runtime_, standin_.Host()));
     EXPECT_FALSE(IsAvaliable(runtime_, "127.0.0.1:1"));
     ASSERT_FALSE(standin_->LogFor("/IsAvaliable.php").empty());
@@ -182,7 +188,7 @@ TEST_F(TransportTest, LoaderProbesUseTheirOwnAddresses)
     EXPECT_EQ(log[0].query, "&rnd=2209118400");
 
     runtime_.clock = nullptr;
-    standin_->RouteAny("/home", [](const Request&) { return Reply{"<html/>"}; });
+    standin_->RouteAny("/home", [](const Request&) { return Reply { "<html/>" }; });
     EXPECT_TRUE(IsYahooAvaliable(runtime_, Url("/home")));
     EXPECT_EQ(standin_->LogFor("/home").at(0).method, "POST");
     EXPECT_FALSE(IsYahooAvaliable(runtime_, "http://127.0.0.1:1/"));
@@ -190,11 +196,11 @@ TEST_F(TransportTest, LoaderProbesUseTheirOwnAddresses)
 
 TEST_F(TransportTest, QueryValuesArriveIntact)
 {
-    const std::string values[] = {"a&b=c", "two words", "100% #1", "caf\xc3\xa9 \xe9t\xe9", "+plus/slash?"};
-    standin_->RouteAny("/q.php", [](const Request& r) { return Reply{r.Param("term") + "|" + r.Param("rnd")}; });
+    const std::string values[] = { "a&b=c", "two words", "100% #1", "caf\xc3\xa9 \xe9t\xe9", "+plus/slash?" };
+    standin_->RouteAny("/q.php", [](const Request& r) { return Reply { r.Param("term") + "|" + r.Param("rnd") }; });
     clsXml xml(runtime_);
     for (const std::string& value : values) {
-        const std::string url = ServiceUrl(standin_.Host(), "/q.php", {{"?term=", value}, {"&rnd=", "42"}});
+        const std::string url = ServiceUrl(standin_.Host(), "/q.php", { { "?term=", value }, { "&rnd=", "42" } });
         EXPECT_EQ(xml.SubmitDataAsString(url, ""), value + "|42") << url;
     }
 }
@@ -202,8 +208,8 @@ TEST_F(TransportTest, QueryValuesArriveIntact)
 TEST(RandomString, CountsDownFromMidnight)
 {
     FakeClock clock;
-    const std::pair<int, const char*> cases[] = {
-        {0, "2209161600"}, {12 * 3600, "2209118400"}, {86399, "2209075201"}, {3661, "2209157939"}};
+    const std::pair<int, const char*> cases[]
+        = { { 0, "2209161600" }, { 12 * 3600, "2209118400" }, { 86399, "2209075201" }, { 3661, "2209157939" } };
     for (const auto& [seconds, expected] : cases) {
         clock.SetSecondsOfDay(seconds);
         EXPECT_EQ(RandomString(clock), expected) << seconds;
@@ -215,7 +221,8 @@ TEST(PercentEncode, KeepsUnreservedAndEncodesEveryOtherByte)
     EXPECT_EQ(PercentEncode("AZaz09-._~"), "AZaz09-._~");
     EXPECT_EQ(PercentEncode("a b&c=d#e%f"), "a%20b%26c%3Dd%23e%25f");
     EXPECT_EQ(PercentEncode(std::string("\xff\x00/", 3)), "%FF%00%2F");
-    EXPECT_EQ(ServiceUrl("h:1", "/p.php", {{"?cat=", "a.b.x"}, {"&rnd=", "9"}}), "http://h:1/p.php?cat=a.b.x&rnd=9");
+    EXPECT_EQ(
+        ServiceUrl("h:1", "/p.php", { { "?cat=", "a.b.x" }, { "&rnd=", "9" } }), "http://h:1/p.php?cat=a.b.x&rnd=9");
 }
 
 } // namespace

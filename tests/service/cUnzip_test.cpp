@@ -91,10 +91,10 @@ TEST_F(cUnzipTest, ListsNamesFoldersSizesMethodsAndCrc)
         std::uint32_t crc;
     };
     const Expected cases[] = {
-        {"testdeflated2.zip", 1, "abac-repeat2.txt", "", 60, "Deflated", 0xb0354048},
-        {"test.zip", 2, "test2", "testdir", 5, "Stored", 0x3bb935c6},
-        {"test_compat_zip_6.zip", 1, "New Text Document.txt", "New Folder\\New Folder", 11, "Stored", 0},
-        {"yauzl_unicode.zip", 1, "Rautaketju.mp3", "Turmion Kätilöt\\Hoitovirhe", 0, "Stored", 0},
+        { "testdeflated2.zip", 1, "abac-repeat2.txt", "", 60, "Deflated", 0xb0354048 },
+        { "test.zip", 2, "test2", "testdir", 5, "Stored", 0x3bb935c6 },
+        { "test_compat_zip_6.zip", 1, "New Text Document.txt", "New Folder\\New Folder", 11, "Stored", 0 },
+        { "yauzl_unicode.zip", 1, "Rautaketju.mp3", "Turmion Kätilöt\\Hoitovirhe", 0, "Stored", 0 },
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -128,7 +128,7 @@ TEST_F(cUnzipTest, ExtractsEverythingFlatOrWithFolders)
 {
     cUnzip flat = Extractor("test_compat_zip_6.zip");
     EXPECT_FALSE(flat.Unzip());
-    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string>{"New Text Document.txt"});
+    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string> { "New Text Document.txt" });
     EXPECT_EQ(Read(out_ / "New Text Document.txt"), "some text\r\n");
 
     test::TempDir withFolders;
@@ -136,7 +136,7 @@ TEST_F(cUnzipTest, ExtractsEverythingFlatOrWithFolders)
     nested.SetUnzipFolder(withFolders.path().string());
     nested.SetUseFolderNames(true);
     EXPECT_FALSE(nested.Unzip());
-    EXPECT_EQ(FilesUnder(withFolders.path()), (std::vector<std::string>{"a/", "a/a.txt", "b/"}));
+    EXPECT_EQ(FilesUnder(withFolders.path()), (std::vector<std::string> { "a/", "a/a.txt", "b/" }));
 }
 
 TEST_F(cUnzipTest, StoredAndDeflatedEntriesComeOutExact)
@@ -155,7 +155,7 @@ TEST_F(cUnzipTest, DeselectedEntriesStayInTheArchive)
     zip.SetFileSelected(2, false);
     zip.SetFileSelected(4, 0);
     EXPECT_FALSE(zip.Unzip());
-    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"file1", "file3"}));
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string> { "file1", "file3" }));
     EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
 
     test::TempDir nested;
@@ -165,7 +165,7 @@ TEST_F(cUnzipTest, DeselectedEntriesStayInTheArchive)
     folders.Directory();
     folders.SetFileSelected(1, false); // leaves testdir\test2, passed as testdir/test2
     EXPECT_FALSE(folders.Unzip());
-    EXPECT_EQ(FilesUnder(nested.path()), (std::vector<std::string>{"testdir/", "testdir/test2"}));
+    EXPECT_EQ(FilesUnder(nested.path()), (std::vector<std::string> { "testdir/", "testdir/test2" }));
 }
 
 TEST_F(cUnzipTest, EmptyArchiveAndEmptyZipFile)
@@ -183,7 +183,7 @@ TEST_F(cUnzipTest, EmptyArchiveAndEmptyZipFile)
 
 TEST_F(cUnzipTest, BrokenArchivesReportFailureWithoutCrashing)
 {
-    for (const char* archive : {"testfile-truncated.zip", "yauzl_invalid_cd_signature.zip", "missing.zip"}) {
+    for (const char* archive : { "testfile-truncated.zip", "yauzl_invalid_cd_signature.zip", "missing.zip" }) {
         SCOPED_TRACE(archive);
         cUnzip zip = Extractor(archive);
         zip.Directory();
@@ -201,7 +201,7 @@ TEST_F(cUnzipTest, ZipSlipEntryIsNeverWrittenOutsideAndTheRestExtracts)
 {
     const fs::path target = out_ / "inside";
     fs::create_directory(target);
-    for (const bool folders : {false, true}) {
+    for (const bool folders : { false, true }) {
         SCOPED_TRACE(folders);
         cUnzip zip = Extractor("yauzl_zip_slip_relative.zip");
         zip.SetUnzipFolder(target.string());
@@ -210,7 +210,7 @@ TEST_F(cUnzipTest, ZipSlipEntryIsNeverWrittenOutsideAndTheRestExtracts)
         EXPECT_FALSE(fs::exists(out_ / "xt"));
         EXPECT_EQ(Read(target / "b.txt"), "bsdf\n");
     }
-    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"inside/", "inside/b.txt"}));
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string> { "inside/", "inside/b.txt" }));
 }
 
 TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
@@ -226,16 +226,16 @@ TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
         std::function<void(standin::ZipWriter&)> add;
     };
     const Case cases[] = {
-        {"absolute", [](auto& z) { z.Add("/tmp/abs.txt", "x"); }},
-        {"drive letter", [](auto& z) { z.Add("C:/drive.txt", "x"); }},
-        {"drive-relative", [](auto& z) { z.Add("C:drive.txt", "x"); }},
-        {"dot dot", [](auto& z) { z.Add("a/../../up.txt", "x"); }},
-        {"backslash dot dot", [](auto& z) { z.Add("..\\win.txt", "x"); }},
-        {"link pointing out", [](auto& z) { z.AddSymlink("link", "../../outside"); }},
-        {"absolute link", [](auto& z) { z.AddSymlink("link", "/etc"); }},
-        {"through a link on disk", [](auto& z) { z.Add("door/x.txt", "x"); }},
+        { "absolute", [](auto& z) { z.Add("/tmp/abs.txt", "x"); } },
+        { "drive letter", [](auto& z) { z.Add("C:/drive.txt", "x"); } },
+        { "drive-relative", [](auto& z) { z.Add("C:drive.txt", "x"); } },
+        { "dot dot", [](auto& z) { z.Add("a/../../up.txt", "x"); } },
+        { "backslash dot dot", [](auto& z) { z.Add("..\\win.txt", "x"); } },
+        { "link pointing out", [](auto& z) { z.AddSymlink("link", "../../outside"); } },
+        { "absolute link", [](auto& z) { z.AddSymlink("link", "/etc"); } },
+        { "through a link on disk", [](auto& z) { z.Add("door/x.txt", "x"); } },
     };
-    for (const bool folders : {false, true}) {
+    for (const bool folders : { false, true }) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (folders ? " with folders" : " flat"));
             if (!folders && std::string(c.name) == "through a link on disk")
@@ -255,8 +255,8 @@ TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
             fs::remove(target / "good.txt");
         }
     }
-    EXPECT_EQ(FilesUnder(out_.path()),
-              (std::vector<std::string>{"hostile.zip", "inside/", "inside/door/", "outside/"}));
+    EXPECT_EQ(
+        FilesUnder(out_.path()), (std::vector<std::string> { "hostile.zip", "inside/", "inside/door/", "outside/" }));
 }
 
 TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
@@ -272,7 +272,7 @@ TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
     refused.PasswordRequest = [&asked](std::string&, bool&) { ++asked; };
     EXPECT_TRUE(refused.Unzip());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string>{"plain"});
+    EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string> { "plain" });
     EXPECT_EQ(Read(out_ / "plain"), "foo\n");
 
     test::TempDir other;
@@ -300,7 +300,7 @@ TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteOrPromptSaysSo)
         response = cUnzip::kReplaceYes;
     };
     EXPECT_FALSE(prompt.Unzip());
-    EXPECT_EQ(asked, (std::vector<std::string>{"file1", "file2", "file3", "file4"}));
+    EXPECT_EQ(asked, (std::vector<std::string> { "file1", "file2", "file3", "file4" }));
     EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
 
     cUnzip overwrite = Extractor("testcomment.zip");
@@ -316,7 +316,8 @@ std::string LargeText()
     std::uint32_t state = 7;
     while (text.size() < (10u << 20)) {
         state = state * 1103515245u + 12345u;
-        text += std::to_string(state) + ":Title " + std::to_string(state % 977) + ":|" + std::to_string(state >> 7) + "\r\n";
+        text += std::to_string(state) + ":Title " + std::to_string(state % 977) + ":|" + std::to_string(state >> 7)
+            + "\r\n";
     }
     return text;
 }
@@ -334,11 +335,16 @@ TEST_F(cUnzipTest, LargeEntriesComeOutWholeAndDamageIsCaught)
         bool ok;
     };
     const Case cases[] = {
-        {"intact", [](std::string&) {}, true},
-        {"byte changed in the data", [](std::string& z) { z[z.size() / 2] ^= 0x55; }, false},
-        {"recorded CRC wrong", [](std::string& z) { z[14] ^= 1; z[z.find("PK\x01\x02") + 16] ^= 1; }, false},
+        { "intact", [](std::string&) {}, true },
+        { "byte changed in the data", [](std::string& z) { z[z.size() / 2] ^= 0x55; }, false },
+        { "recorded CRC wrong",
+            [](std::string& z) {
+                z[14] ^= 1;
+                z[z.find("PK\x01\x02") + 16] ^= 1;
+            },
+            false },
     };
-    for (const int level : {6, 0}) { // deflated and stored entries take different roads
+    for (const int level : { 6, 0 }) { // deflated and stored entries take different roads
         standin::ZipWriter writer;
         writer.Add("big.txt", text, level);
         const std::string good = writer.Finish();
@@ -367,7 +373,7 @@ TEST_F(cUnzipTest, CancelStopsTheRun)
     cUnzip zip = Extractor("testcomment.zip");
     zip.Cancel = [](const std::string& name, bool& cancel) { cancel = name == "file3"; };
     EXPECT_TRUE(zip.Unzip());
-    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string>{"file1", "file2"}));
+    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string> { "file1", "file2" }));
 }
 
 } // namespace

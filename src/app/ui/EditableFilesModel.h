@@ -35,7 +35,8 @@ public:
         if (!index.isValid() || index.column() != 0 || role != Qt::EditRole || !titleEdited)
             return false;
         const QByteArray text = value.toString().toUtf8();
-        titleEdited(static_cast<std::size_t>(index.row()), std::string(text.constData(), static_cast<std::size_t>(text.size())));
+        titleEdited(static_cast<std::size_t>(index.row()),
+            std::string(text.constData(), static_cast<std::size_t>(text.size())));
         return true;
     }
 };

@@ -1,8 +1,8 @@
 #include "app/ui/MainFilterActions.h"
 
-#include "base/FileStore.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
+#include "base/FileStore.h"
 #include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
 #include "filter/TitlePattern.h"

@@ -36,7 +36,8 @@ MainWindowHooks DefaultMainWindowHooks()
         browse.exec();
     };
     hooks.openDocument = [](std::string_view address) { OpenDocument(std::string(address)); };
-    hooks.openTextFile = [](frmMain& window, const std::string& path) { OpenInWordPad(path, window.Store().ControlIni()); };
+    hooks.openTextFile
+        = [](frmMain& window, const std::string& path) { OpenInWordPad(path, window.Store().ControlIni()); };
     return hooks;
 }
 

@@ -1,10 +1,10 @@
 #include "app/ui/MainIndex.h"
 
-#include "base/Clock.h"
 #include "app/ServerClock.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ListColumns.h"
 #include "app/ui/frmMain.h"
+#include "base/Clock.h"
 #include "filter/TitleFilters.h"
 #include "index/ListActions.h"
 #include "index/ui/CategoryRows.h"

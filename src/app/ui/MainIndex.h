@@ -3,12 +3,12 @@
 // the letter buttons, cboPoster's entries, and the events that choose a category, show a letter,
 // sort a column and open a post's NFO. The steps themselves are the index core's
 // (index/CategoryLoader.h); this class only carries them to and from the controls.
+#include "app/ui/EditableFilesModel.h"
 #include "index/CategoryList.h"
 #include "index/CategoryLoader.h"
 #include "index/IndexService.h"
 #include "index/MainList.h"
 #include "index/PosterList.h"
-#include "app/ui/EditableFilesModel.h"
 #include "index/ui/FilesModel.h"
 #include "service/AdminQueue.h"
 
@@ -114,7 +114,7 @@ private:
     std::string searchResults_;
     bool lettersConnected_ = false;
     bool busy_ = false; // a load runs: from its first step to the end of the latest one
-    int depth_ = 0;     // loads of ours on the stack (a newer one runs inside an older one)
+    int depth_ = 0; // loads of ours on the stack (a newer one runs inside an older one)
     std::string statusBeforeLoad_; // the status texts before the first of the running loads
     std::string statusBaseBeforeLoad_;
 };

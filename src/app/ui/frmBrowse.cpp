@@ -1,7 +1,7 @@
 #include "app/ui/frmBrowse.h"
 
-#include "base/IniFiles.h"
 #include "app/ui/frmMain.h"
+#include "base/IniFiles.h"
 #include "nzb/ExternalPrograms.h"
 
 #include <QDialogButtonBox>

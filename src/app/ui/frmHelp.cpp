@@ -1,7 +1,7 @@
 #include "app/ui/frmHelp.h"
 
-#include "base/IniFiles.h"
 #include "app/ui/frmMain.h"
+#include "base/IniFiles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "app/ui/frmMain.h"
 
-#include "base/Config.h"
-#include "base/IniFiles.h"
 #include "app/OsName.h"
 #include "app/ServerClock.h"
 #include "app/ui/ListColumns.h"
@@ -10,6 +8,8 @@
 #include "app/ui/MainNzbActions.h"
 #include "app/ui/frmAdds.h"
 #include "app/ui/frmHelp.h"
+#include "base/Config.h"
+#include "base/IniFiles.h"
 #include "nzb/Clipboard.h"
 
 #include <QAction>

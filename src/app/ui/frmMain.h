@@ -3,15 +3,15 @@
 // the status bar and the six window timers. Its load handler runs the start-up sequence and its
 // close handler the shutdown sequence (app/StartUp.h). Controls carry the names the rest of the
 // program uses, as their object names, so that every part (and every test) finds them.
-#include "base/LocalStore.h"
 #include "app/ProgramShell.h"
-#include "base/ProgramState.h"
-#include "base/Runtime.h"
 #include "app/StartUp.h"
 #include "app/StatusTexts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/WindowTimer.h"
 #include "app/ui/frmAdds.h"
+#include "base/LocalStore.h"
+#include "base/ProgramState.h"
+#include "base/Runtime.h"
 #include "service/Service.h"
 
 #include <QMainWindow>

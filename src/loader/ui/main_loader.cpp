@@ -1,8 +1,8 @@
 // QuillonLoader's entry: checks the service and starts Quillon from its own folder.
+#include "app/ui/QtRuntime.h"
 #include "base/Config.h"
 #include "base/IniFiles.h"
 #include "base/LocalStore.h"
-#include "app/ui/QtRuntime.h"
 #include "loader/LoaderService.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const QString program = QString::fromStdString((store.Folder() / "Quillon").string());
-    if (!QProcess::startDetached(program, {"StartUp"}, QString::fromStdString(store.Folder().string())))
+    if (!QProcess::startDetached(program, { "StartUp" }, QString::fromStdString(store.Folder().string())))
         QMessageBox::critical(nullptr, "Quillon", "Error starting program");
     return 0;
 }

@@ -56,7 +56,7 @@ std::vector<std::size_t> SelectedListIndexes(const QAbstractItemView& lvFiles)
 }
 
 DownloadOutcome DownloadSelectedRows(QAbstractItemView& lvFiles, const MainList& rows, const FetchNzbFunction& fetch,
-                                     const LocalStore& store, RandomSequence& random)
+    const LocalStore& store, RandomSequence& random)
 {
     std::optional<std::string> currentTitle;
     const QModelIndex current = lvFiles.currentIndex();
@@ -65,7 +65,7 @@ DownloadOutcome DownloadSelectedRows(QAbstractItemView& lvFiles, const MainList&
 
     std::vector<SelectedRow> selection;
     for (std::size_t listIndex : SelectedListIndexes(lvFiles)) {
-        SelectedRow row{listIndex, std::nullopt};
+        SelectedRow row { listIndex, std::nullopt };
         if (HasRow(rows, listIndex))
             row.post = NzbPostOf(rows.Item(listIndex - 1), std::string(rows.Title(listIndex - 1)));
         selection.push_back(std::move(row));
@@ -88,8 +88,8 @@ DownloadOutcome DownloadSelectedRows(QAbstractItemView& lvFiles, const MainList&
     return DownloadSelectedPosts(selection, currentTitle, fetch, store, random, hooks);
 }
 
-std::size_t AddSelectedRowsToClipboard(QAbstractItemView& lvFiles, const MainList& rows,
-                                       std::vector<std::string>& clipboardLines)
+std::size_t AddSelectedRowsToClipboard(
+    QAbstractItemView& lvFiles, const MainList& rows, std::vector<std::string>& clipboardLines)
 {
     std::size_t added = 0;
     for (std::size_t listIndex : SelectedListIndexes(lvFiles)) {

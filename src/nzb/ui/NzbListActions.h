@@ -21,11 +21,11 @@ std::vector<std::size_t> SelectedListIndexes(const QAbstractItemView& lvFiles);
 // The Download action. The written document goes to the NZB program named in Control.ini
 // (`NzbExternal`), or to the text viewer; nothing is opened when no document was written.
 DownloadOutcome DownloadSelectedRows(QAbstractItemView& lvFiles, const MainList& rows, const FetchNzbFunction& fetch,
-                                     const LocalStore& store, RandomSequence& random);
+    const LocalStore& store, RandomSequence& random);
 
 // "Add To Clipboard": each selected row's clipboard line is appended. Returns how many were
 // added; the caller then enables "Clear Clipboard" and updates the count label.
-std::size_t AddSelectedRowsToClipboard(QAbstractItemView& lvFiles, const MainList& rows,
-                                       std::vector<std::string>& clipboardLines);
+std::size_t AddSelectedRowsToClipboard(
+    QAbstractItemView& lvFiles, const MainList& rows, std::vector<std::string>& clipboardLines);
 
 } // namespace quillon

@@ -22,10 +22,10 @@ struct ColumnLayout {
     Qt::Alignment alignment;
 };
 constexpr ColumnLayout kColumns[] = {
-    {"Nzb Name", 1.5, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Size", 9, Qt::AlignCenter},
-    {"Age", 12, Qt::AlignCenter},
-    {"Nfo", 12, Qt::AlignLeft | Qt::AlignVCenter},
+    { "Nzb Name", 1.5, Qt::AlignLeft | Qt::AlignVCenter },
+    { "Size", 9, Qt::AlignCenter },
+    { "Age", 12, Qt::AlignCenter },
+    { "Nfo", 12, Qt::AlignLeft | Qt::AlignVCenter },
 };
 
 QString Bytes(const std::string& text)
@@ -62,7 +62,9 @@ clsNzbListItems RecordOf(const ClipboardEntry& entry)
 } // namespace
 
 frmClipboard::frmClipboard(ProgramState& state, const ImageList* images, QWidget* mainWindow)
-    : QDialog(mainWindow), state_(state), images_(images)
+    : QDialog(mainWindow)
+    , state_(state)
+    , images_(images)
 {
     setObjectName("frmClipboard");
     setWindowTitle("Clipboard");
@@ -149,7 +151,7 @@ void frmClipboard::DisplayClipboard()
                 item->setIcon(kNfo, images_->Image(kNfoImage));
             item->setToolTip(kNfo, kNfoToolTip);
         }
-        for (int column : {kSize, kAge})
+        for (int column : { kSize, kAge })
             item->setTextAlignment(column, Qt::AlignCenter);
         item->setCheckState(kName, Qt::Checked);
         item->setData(kName, kRecordRole, static_cast<qulonglong>(records_.size()));
@@ -175,7 +177,7 @@ void frmClipboard::done(int result)
 }
 
 void ShowClipboard(ProgramState& state, const ImageList* images, QWidget* mainWindow,
-                   std::function<void(const clsNzbListItems&)> viewNfo)
+    std::function<void(const clsNzbListItems&)> viewNfo)
 {
     frmClipboard window(state, images, mainWindow);
     window.viewNfo = std::move(viewNfo);

@@ -54,6 +54,6 @@ private:
 
 // "Show Clipboard" and the double click on the count label: the window, modal.
 void ShowClipboard(ProgramState& state, const ImageList* images, QWidget* mainWindow,
-                   std::function<void(const clsNzbListItems&)> viewNfo = {});
+    std::function<void(const clsNzbListItems&)> viewNfo = {});
 
 } // namespace quillon

@@ -1,10 +1,10 @@
 // The main window's search box, letter buttons after a search, poster filter and word bar,
 // against the stand-in service.
-#include "base/IniFiles.h"
 #include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
+#include "base/IniFiles.h"
 #include "index/ui/FilesModel.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"

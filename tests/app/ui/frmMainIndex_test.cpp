@@ -1,8 +1,8 @@
 // The main window's category list and main list against the stand-in service serving generated
 // data: choosing a category, the letters, the marks and their snapshot, column sorting, the NFO
 // double click, the title filter, and a newer choice taking over from a running one.
-#include "Generator.h"
 #include "DataStore.h"
+#include "Generator.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
@@ -305,7 +305,8 @@ private slots:
         std::vector<bool> expected(27, false);
         for (int i = 0; i < 27; ++i) {
             const char letter = i == 0 ? '#' : static_cast<char>('A' + i - 1);
-            expected[static_cast<std::size_t>(i)] = first.base.find(std::string("[") + letter + "]") != std::string::npos
+            expected[static_cast<std::size_t>(i)]
+                = first.base.find(std::string("[") + letter + "]") != std::string::npos
                 || !first.UpdatesOf(letter).empty();
         }
         QVERIFY(EnabledLetters(w) == expected);
@@ -342,7 +343,8 @@ private slots:
         QFETCH(std::size_t, updates);
         Program p;
         if (!firstReplyHasLines)
-            p.standin->server().RouteAny(kUpdates, [](const standin::Request&) { return standin::Reply { "None\r\n" }; });
+            p.standin->server().RouteAny(
+                kUpdates, [](const standin::Request&) { return standin::Reply { "None\r\n" }; });
         frmMain& w = p.Start();
         PressAndClick(w.lvCats, 1);
         PressAndClick(w.lvCats, 1);
@@ -407,7 +409,8 @@ private slots:
         QVERIFY(p.state.FirstSortDone);
         QCOMPARE(w.Index().Files().HeaderIcons()[2], std::string("up"));
         for (std::size_t row = 1; row < w.Index().Files().RowCount(); ++row)
-            QVERIFY(w.Index().Files().CellText(row - 1, FilesColumn::Age) <= w.Index().Files().CellText(row, FilesColumn::Age));
+            QVERIFY(w.Index().Files().CellText(row - 1, FilesColumn::Age)
+                <= w.Index().Files().CellText(row, FilesColumn::Age));
 
         // A second letter replaces the count, and only its button is red.
         const int yIndex = y - 'A' + 1;
@@ -439,14 +442,17 @@ private slots:
         Program second(folder.path());
         auto listReply = [&](long long bTotal, long long cTotal, bool withFourth) {
             std::string text;
-            for (const auto& [data, total] : { std::pair { a, a.total }, std::pair { b, bTotal }, std::pair { c, cTotal } })
+            for (const auto& [data, total] :
+                { std::pair { a, a.total }, std::pair { b, bTotal }, std::pair { c, cTotal } })
                 text += data.remoteName + "|" + std::to_string(total) + "|0|0|0|1\r\n";
             if (withFourth)
                 text += "alt__binaries__fourth|7|0|0|0|9\r\n";
             return text;
         };
-        second.standin->server().RouteAny("/vantor/GetCatList.php",
-            [text = listReply(b.total + 5, c.total, true)](const standin::Request&) { return standin::Reply { text }; });
+        second.standin->server().RouteAny(
+            "/vantor/GetCatList.php", [text = listReply(b.total + 5, c.total, true)](const standin::Request&) {
+                return standin::Reply { text };
+            });
         frmMain& w = second.Start();
         QVERIFY(!fs::exists(folder / "Tmp" / "LastIndex")); // read and deleted
         auto mark = [&w](int row) {
@@ -492,10 +498,10 @@ private slots:
         QVERIFY(mark(2) == blue);
 
         // A press on a blue row clears it and the red one; the other blue rows keep their mark.
-        QTest::mousePress(w.lvCats->viewport(), Qt::LeftButton, {},
-            w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
-        QTest::mouseRelease(w.lvCats->viewport(), Qt::LeftButton, {},
-            w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
+        QTest::mousePress(
+            w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
+        QTest::mouseRelease(
+            w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
         QVERIFY(mark(1) == black);
         QVERIFY(mark(0) == black);
         QVERIFY(mark(2) == blue && mark(3) == blue);
@@ -590,8 +596,7 @@ private slots:
         QTRY_COMPARE(w.Index().RecordedAdminActions().Rows().size(), std::size_t { 1 });
         const std::string cleaned = CleanEditedTitle(typed);
         QCOMPARE(w.Index().RecordedAdminActions().Infos().front(),
-            QueueInfo("UpdateTitle",
-                JoinPayload({ item.RemoteId, item.RemoteGroupName, cleaned, item.RemotePostId })));
+            QueueInfo("UpdateTitle", JoinPayload({ item.RemoteId, item.RemoteGroupName, cleaned, item.RemotePostId })));
         bool shown = false;
         for (std::size_t row = 0; row < files.RowCount(); ++row)
             if (files.Line(row) == item.Raw)
@@ -635,7 +640,8 @@ private slots:
         std::set<std::string> posters;
         for (const std::string& line : data.updates) {
             std::string title = TitleOf(line);
-            std::transform(title.begin(), title.end(), title.begin(), [](unsigned char ch) { return std::toupper(ch); });
+            std::transform(
+                title.begin(), title.end(), title.begin(), [](unsigned char ch) { return std::toupper(ch); });
             if (switchedOn && title.find(upper) != std::string::npos)
                 continue;
             kept.insert(line);
@@ -757,7 +763,8 @@ private slots:
         QCOMPARE(w.lvFiles->model()->rowCount(), static_cast<int>(rows));
         for (const QString& title : Titles(w))
             QVERIFY2(title.startsWith(QChar(y)), qPrintable(title));
-        QCOMPARE(w.lblStatusText->text(), QString("%1 (%2 %3 Titles Avaliable.)").arg(ResultText(data)).arg(rows).arg(QChar(y)));
+        QCOMPARE(w.lblStatusText->text(),
+            QString("%1 (%2 %3 Titles Avaliable.)").arg(ResultText(data)).arg(rows).arg(QChar(y)));
         QCOMPARE(w.cmdAtoZ[static_cast<std::size_t>(letters[0] - 'A' + 1)]->palette().color(QPalette::ButtonText),
             QColor(0, 0, 0));
         QVERIFY(FilesOnTop(w));

@@ -1,11 +1,11 @@
 // The main window against the stand-in service: the two early exits, a full start-up with its
 // activity reports, the controls by name, the timers driven by hand, the shutdown order.
-#include "base/IniFiles.h"
 #include "app/ServerClock.h"
 #include "app/StartUp.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmHelp.h"
 #include "app/ui/frmMain.h"
+#include "base/IniFiles.h"
 #include "service/iNetComms.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"

@@ -32,13 +32,13 @@ const char* const kLines = "501:First Post:|1000|x|1700000000|9001|2026/12/9001|
 struct ListWindow {
     ProgramState state;
     MainList list;
-    FilesModel model{list, state};
+    FilesModel model { list, state };
     QTreeView lvFiles;
 
     ListWindow()
     {
         PosterList posters;
-        std::optional<FilledRows> rows = FillRows(SharedText(kLines), "alt.binaries.test", posters, FillOptions{});
+        std::optional<FilledRows> rows = FillRows(SharedText(kLines), "alt.binaries.test", posters, FillOptions {});
         list.Replace(std::move(*rows));
         lvFiles.setModel(&model);
         lvFiles.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,8 +47,8 @@ struct ListWindow {
     void Select(std::initializer_list<int> rows, int current)
     {
         for (int row : rows)
-            lvFiles.selectionModel()->select(model.index(row, 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            lvFiles.selectionModel()->select(
+                model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         lvFiles.selectionModel()->setCurrentIndex(model.index(current, 0), QItemSelectionModel::NoUpdate);
     }
 };
@@ -66,8 +66,9 @@ private slots:
         // The text viewer records what it is given.
         const fs::path viewer = dir / "viewer";
         const fs::path record = dir / "record.txt";
-        test::WriteBytes(viewer, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".part' && mv '" +
-                                     record.string() + ".part' '" + record.string() + "'\n");
+        test::WriteBytes(viewer,
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".part' && mv '" + record.string() + ".part' '"
+                + record.string() + "'\n");
         ::chmod(viewer.c_str(), 0755);
         QVERIFY(WriteSetting(kApplicationSection, kTextViewerKey, viewer.string(), store.ControlIni()));
 
@@ -81,14 +82,14 @@ private slots:
         };
 
         ListWindow window;
-        window.Select({2, 0}, 2);
-        QCOMPARE(SelectedListIndexes(window.lvFiles), (std::vector<std::size_t>{1, 3}));
+        window.Select({ 2, 0 }, 2);
+        QCOMPARE(SelectedListIndexes(window.lvFiles), (std::vector<std::size_t> { 1, 3 }));
         RandomSequence random;
         const DownloadOutcome outcome = DownloadSelectedRows(window.lvFiles, window.list, fetch, store, random);
 
         QCOMPARE(outcome.result, DownloadResult::Written);
         QCOMPARE(outcome.path, (store.TmpDir() / "Third Post (M).Nzb").string());
-        QCOMPARE(fetched, (std::vector<std::string>{"9001@alt.binaries.test", "9003@alt.binaries.own"}));
+        QCOMPARE(fetched, (std::vector<std::string> { "9001@alt.binaries.test", "9003@alt.binaries.own" }));
         QVERIFY(window.lvFiles.selectionModel()->selectedRows().isEmpty());
         for (int i = 0; i < 500 && !fs::exists(record); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -100,8 +101,8 @@ private slots:
         test::TempDir dir;
         LocalStore store(dir.path());
         ListWindow window;
-        window.lvFiles.selectionModel()->select(window.model.index(0, 0),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window.lvFiles.selectionModel()->select(
+            window.model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         int calls = 0;
         const FetchNzbFunction fetch = [&calls](auto, auto, auto, auto, auto) {
             ++calls;
@@ -109,21 +110,21 @@ private slots:
         };
         RandomSequence random;
         QCOMPARE(DownloadSelectedRows(window.lvFiles, window.list, fetch, store, random).result,
-                 DownloadResult::NoCurrentItem);
+            DownloadResult::NoCurrentItem);
         QCOMPARE(calls, 0);
     }
 
     void addToClipboardTakesTheRowsInListOrder()
     {
         ListWindow window;
-        window.Select({2, 1}, 1);
+        window.Select({ 2, 1 }, 1);
         std::vector<std::string> lines;
         EmptyClipboard(lines);
-        QCOMPARE(AddSelectedRowsToClipboard(window.lvFiles, window.list, lines), std::size_t{2});
+        QCOMPARE(AddSelectedRowsToClipboard(window.lvFiles, window.list, lines), std::size_t { 2 });
         QCOMPARE(ClipboardPosts(lines),
-                 (std::vector<std::string>{
-                     "502:Second Post:|2000|x|1700000100|9002|2026/12/9002|poster2||1:alt.binaries.test",
-                     "503::Third Post:|3000|x|1700000200|9003|2026/12/9003|poster3||0:alt.binaries.own"}));
+            (std::vector<std::string> {
+                "502:Second Post:|2000|x|1700000100|9002|2026/12/9002|poster2||1:alt.binaries.test",
+                "503::Third Post:|3000|x|1700000200|9003|2026/12/9003|poster3||0:alt.binaries.own" }));
         QVERIFY(window.lvFiles.selectionModel()->selectedRows().isEmpty());
     }
 };

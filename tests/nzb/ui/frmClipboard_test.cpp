@@ -1,7 +1,7 @@
 #include "nzb/ui/frmClipboard.h"
 
-#include "base/ProgramState.h"
 #include "app/ui/Icons.h"
+#include "base/ProgramState.h"
 #include "nzb/Clipboard.h"
 
 #include <QTest>
@@ -17,8 +17,8 @@ const std::string kServerTime = "2026-12-12 13:00:00";
 
 std::string Line(int id, const std::string& title, long long postSeconds, const std::string& tail)
 {
-    return std::to_string(id) + ":" + title + ":|1536|x|" + std::to_string(postSeconds) + "|7" + std::to_string(id) +
-           "|2026/12/" + std::to_string(id) + "|poster" + std::to_string(id) + tail;
+    return std::to_string(id) + ":" + title + ":|1536|x|" + std::to_string(postSeconds) + "|7" + std::to_string(id)
+        + "|2026/12/" + std::to_string(id) + "|poster" + std::to_string(id) + tail;
 }
 
 } // namespace
@@ -31,8 +31,8 @@ private slots:
         ProgramState state;
         state.ServerTime = kServerTime;
         const std::string withNfo = Line(1, "First Post", kServerSeconds - 36 * 3600, "||1:alt.binaries.tv");
-        const std::string ownGroup = "2::Second Post:|1048576|x|" + std::to_string(kServerSeconds - 12 * 3600) +
-                                     "|72|2026/12/2|poster2|:alt.binaries.own";
+        const std::string ownGroup = "2::Second Post:|1048576|x|" + std::to_string(kServerSeconds - 12 * 3600)
+            + "|72|2026/12/2|poster2|:alt.binaries.own";
         EmptyClipboard(state.ClipboardLines);
         AddToClipboard(state.ClipboardLines, withNfo);
         AddToClipboard(state.ClipboardLines, "a line without a colon | dropped");
@@ -66,11 +66,11 @@ private slots:
             QCOMPARE(window.Record(1).RemoteGroupName, std::string("alt.binaries.own"));
 
             // While the window is open the rows are the clipboard.
-            QCOMPARE(ClipboardCount(state.ClipboardLines), std::size_t{0});
+            QCOMPARE(ClipboardCount(state.ClipboardLines), std::size_t { 0 });
             window.reject();
         }
         // Back as shown, in row order; the line without ":" is gone.
-        QCOMPARE(ClipboardPosts(state.ClipboardLines), (std::vector<std::string>{withNfo, ownGroup}));
+        QCOMPARE(ClipboardPosts(state.ClipboardLines), (std::vector<std::string> { withNfo, ownGroup }));
     }
 
     void anEmptyClipboardStaysEmpty()
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(window.lvClipboard->topLevelItemCount(), 0);
             window.accept();
         }
-        QCOMPARE(state.ClipboardLines, std::vector<std::string>{""});
+        QCOMPARE(state.ClipboardLines, std::vector<std::string> { "" });
     }
 
     void nfoDoubleClickReachesTheHook()
@@ -98,7 +98,7 @@ private slots:
         std::vector<std::string> asked;
         window.viewNfo = [&asked](const clsNzbListItems& record) { asked.push_back(record.RemotePostId); };
         emit window.lvClipboard->itemDoubleClicked(window.lvClipboard->topLevelItem(0), 3);
-        QCOMPARE(asked, std::vector<std::string>{"73"});
+        QCOMPARE(asked, std::vector<std::string> { "73" });
     }
 };
 
