@@ -51,7 +51,7 @@ std::string BuildRunPattern(const WordBar& bar)
         if (!labels[i].Marked)
             continue;
         if (i == 0)
-            pattern = "^";
+            pattern += '^'; // nothing was added before the first label
         const std::string word = DigitRunsToPattern(labels[i].Caption);
         if (!havePrevious || previous + 1 == i) {
             if (i == last) {
