@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libarchive-dev libpcre2-dev unixodbc-dev zlib1g-dev
   libcpp-httplib-dev libssl-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxml2-utils ripgrep unzip ccache
+  xvfb xauth libxml2-utils ripgrep unzip ccache clang-format
 )
 
 missing=()

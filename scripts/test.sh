@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a normal and an address+undefined sanitizer configuration and
-# runs the whole suite of each through ctest. The tests start the stand-in service themselves,
-# in-process on ephemeral loopback ports; window tests run on Qt's offscreen platform.
+# Installs what is missing, checks the formatting, builds a normal and an address+undefined
+# sanitizer configuration (warnings as errors) and runs the whole suite of each through ctest.
+# The tests start the stand-in service themselves, in-process on ephemeral loopback ports;
+# window tests run on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 
 bash scripts/install-deps.sh
+
+echo "== formatting =="
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
