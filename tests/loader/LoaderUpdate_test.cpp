@@ -165,15 +165,17 @@ TEST_F(CheckForUpdateTest, RefusedDownloadBringsTheOldProgramBack)
 {
     struct Case {
         const char* what;
-        std::optional<standin::FaultKind> fault;
+        const char* standinFault; // the stand-in's software/Fault.txt
+        std::optional<standin::FaultKind> injected;
         std::string served;
     };
     const Case cases[] = {
-        { "error page", standin::FaultKind::NotFoundPage, test::TinyProgram() },
-        { "server error page", standin::FaultKind::ServerErrorPage, test::TinyProgram() },
-        { "cut off", standin::FaultKind::TruncatedBody, test::TinyProgram() },
-        { "empty reply", standin::FaultKind::EmptyBody, test::TinyProgram() },
-        { "not a program of this platform", std::nullopt, test::MzFile(4000) },
+        { "error page", "error-page", std::nullopt, test::TinyProgram() },
+        { "cut-off file", "cut-off", std::nullopt, test::TinyProgram() },
+        { "empty reply", "empty", std::nullopt, test::TinyProgram() },
+        { "server error page", "", standin::FaultKind::ServerErrorPage, test::TinyProgram() },
+        { "connection reset", "", standin::FaultKind::ResetConnection, test::TinyProgram() },
+        { "not a program of this platform", "", std::nullopt, test::MzFile(4000) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,9 +183,10 @@ TEST_F(CheckForUpdateTest, RefusedDownloadBringsTheOldProgramBack)
         SetCVersion("1");
         statuses_.clear();
         test::WriteBytes(Served("Quillon.exe"), c.served);
+        test::WriteBytes(Served("Fault.txt"), c.standinFault);
         standin_->ClearFaults();
-        if (c.fault)
-            standin_->InjectFault(kUpdatePath, { *c.fault, 0, 1 });
+        if (c.injected)
+            standin_->InjectFault(kUpdatePath, { *c.injected, 0, 1 });
         EXPECT_EQ(CheckForUpdate(context_), UpdateResult::Failed);
         EXPECT_EQ(test::ReadBytes(context_.Program()),
             "\x7f"
@@ -194,6 +197,7 @@ TEST_F(CheckForUpdateTest, RefusedDownloadBringsTheOldProgramBack)
             statuses_, (std::vector<std::string> { std::string(kUpdatingSoftware), std::string(kUpdatingFailed) }));
     }
     // The next start tries again and succeeds.
+    fs::remove(Served("Fault.txt"));
     test::WriteBytes(Served("Quillon.exe"), test::TinyProgram());
     EXPECT_EQ(CheckForUpdate(context_), UpdateResult::Updated);
     EXPECT_EQ(test::ReadBytes(context_.Program()), test::TinyProgram());
