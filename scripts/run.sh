@@ -18,6 +18,10 @@ if [ -x "$program/quillon-standin" ] && "$program/quillon-standin" help 2>&1 | g
   "$program/quillon-standin" generate --data "$data" && touch "$data/.generated"
 fi
 
+# The stand-in hands out this build's Quillon as the program update: raising its version
+# ($data/software/Version.txt) makes the loader replace Quillon with a program that runs.
+mkdir -p "$data/software" && cp "$program/Quillon" "$data/software/Quillon.exe"
+
 "$program/quillon-standin" serve --data "$data" --host 127.0.0.1 --port "$port" &
 standin=$!
 xvfb=

@@ -6,6 +6,8 @@
 //   cats/<name>/base.txt       the same text, for the global search
 //   cats/<name>/updates.txt    the update lines, oldest first
 //   adds/Adds.zip, help.txt, software/{Version.txt,Quillon.exe,unrar.dll,vbuzip10.dll,Helper.dll}
+//   software/Fault.txt         optional: "error-page", "cut-off" or "empty" spoils the program
+//                              and library downloads (see endpoints/Software.cpp)
 #include "PostModel.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "ZipWriter.h"
 
 #include <array>
+#include <string_view>
 
 namespace standin {
 namespace fs = std::filesystem;
@@ -28,7 +29,9 @@ std::string SectionName(int section)
 
 // Bytes of every value, in an order that depends on the name, so a download can be checked byte
 // for byte.
-std::string BinaryFile(const std::string& name, std::size_t size)
+// A file that starts as a program of the platform does ("MZ" for the Windows libraries, the ELF
+// header for a Linux program) followed by bytes derived from its name.
+std::string BinaryFile(const std::string& name, std::size_t size, std::string_view magic = "MZ")
 {
     std::string bytes(size, '\0');
     std::uint32_t state = 2166136261u;
@@ -38,7 +41,7 @@ std::string BinaryFile(const std::string& name, std::size_t size)
         state = state * 1103515245u + 12345u;
         bytes[i] = static_cast<char>(i < 256 ? i : (state >> 16) & 0xFF);
     }
-    bytes.replace(0, 2, "MZ");
+    bytes.replace(0, magic.size(), magic);
     return bytes;
 }
 
@@ -174,7 +177,15 @@ void Generate(const fs::path& folder, const GenerateOptions& options)
 
     const fs::path software = folder / "software";
     WriteWholeFile(software / "Version.txt", options.version);
+#if defined(_WIN32)
     WriteWholeFile(software / "Quillon.exe", BinaryFile("Quillon.exe", 300000));
+#else
+    WriteWholeFile(software / "Quillon.exe",
+        BinaryFile("Quillon.exe", 300000,
+            std::string_view("\x7f"
+                             "ELF",
+                4)));
+#endif
     WriteWholeFile(software / "unrar.dll", BinaryFile("unrar.dll", 180000));
     WriteWholeFile(software / "vbuzip10.dll", BinaryFile("vbuzip10.dll", 140000));
     WriteWholeFile(software / "Helper.dll", BinaryFile("Helper.dll", 40000));

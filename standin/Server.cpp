@@ -83,6 +83,22 @@ void Server::RouteAny(const std::string& path, Handler handler)
     Route("POST", path, std::move(handler));
 }
 
+namespace {
+
+// Announces `announced` bytes, sends `sent` and drops the connection.
+void SendCutOff(httplib::Response& res, std::string sent, std::size_t announced, const std::string& contentType)
+{
+    auto body = std::make_shared<std::string>(std::move(sent));
+    res.set_content_provider(announced, contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= body->size())
+            return false;
+        sink.write(body->data() + offset, body->size() - offset);
+        return true;
+    });
+}
+
+} // namespace
+
 void Server::Dispatch(const httplib::Request& in, httplib::Response& res)
 {
     const Request request = FromHttplib(in);
@@ -113,17 +129,15 @@ void Server::Dispatch(const httplib::Request& in, httplib::Response& res)
         return;
     }
     const Reply reply = handler(request);
+    res.status = reply.status;
     if (fault && (kind == FaultKind::TruncatedBody || kind == FaultKind::ResetConnection)) {
         // Announce the whole body, send half of it (or none) and drop the connection.
         const std::size_t sent = kind == FaultKind::TruncatedBody ? reply.body.size() / 2 : 0;
-        auto body = std::make_shared<std::string>(reply.body);
-        res.set_content_provider(
-            body->size(), reply.contentType, [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset >= sent)
-                    return false;
-                sink.write(body->data() + offset, sent - offset);
-                return true;
-            });
+        SendCutOff(res, reply.body.substr(0, sent), reply.body.size(), reply.contentType);
+        return;
+    }
+    if (reply.announcedLength && *reply.announcedLength > reply.body.size()) {
+        SendCutOff(res, reply.body, *reply.announcedLength, reply.contentType);
         return;
     }
     res.set_content(reply.body, reply.contentType);

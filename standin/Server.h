@@ -39,6 +39,10 @@ struct Request {
 struct Reply {
     std::string body;
     std::string contentType = "text/html";
+    int status = 200;
+    // When longer than the body: this length is announced, the body sent and the connection
+    // dropped, as a transfer that breaks off mid-way.
+    std::optional<std::size_t> announcedLength {};
 };
 
 // What can go wrong with one reply, for tests of the client's failure handling.

@@ -31,6 +31,8 @@ public:
     virtual const std::string& Error() const = 0;
     // The reply body received so far, byte for byte.
     virtual std::string& Body() = 0;
+    // The body length the server announced (Content-Length), when it announced one.
+    virtual std::optional<std::size_t> AnnouncedLength() const { return std::nullopt; }
 };
 
 using BytesReceived = std::function<void(std::size_t)>;

@@ -1,6 +1,8 @@
 #pragma once
 // The loader's own service requests.
 #include "base/Runtime.h"
+#include "loader/LoaderFiles.h"
+#include "service/Endpoints.h"
 
 #include <filesystem>
 #include <string>
@@ -23,14 +25,25 @@ std::string AddsSize(const Runtime& runtime, std::string_view serviceHost);
 // returns "" in every case.
 std::string GetAdds(const Runtime& runtime, std::string_view serviceHost, const std::filesystem::path& addsZip);
 
-// The four synchronous downloads: the reply's bytes replace `target` (written beside it and
-// renamed into place). False, and nothing written, when no reply came.
+// One of the loader's file downloads, waited for until it ends (there is no time limit: a program
+// takes as long as it takes); window events run meanwhile.
+DownloadedFile FetchFile(const Runtime& runtime, std::string_view serviceHost, Row row);
+
+// Installs a judged download at `target`: written beside it, made executable and renamed into
+// place, so `target` is either the old file or the whole new one. False when the download was
+// refused (see JudgeDownload) or could not be written; `target` is then left as it was.
+bool InstallDownload(const DownloadedFile& download, const std::filesystem::path& target, ExecutableFormat format);
+
+// The four program and library downloads. Each replaces `target` only with a complete
+// executable file: the main program as this platform runs it, the libraries as Windows DLLs.
 bool GetUpdatedClient(const Runtime& runtime, std::string_view serviceHost, const std::filesystem::path& target);
 bool GetUnrar(const Runtime& runtime, std::string_view serviceHost, const std::filesystem::path& target);
 bool GetUnzip(const Runtime& runtime, std::string_view serviceHost, const std::filesystem::path& target);
 bool GetHelper(const Runtime& runtime, std::string_view serviceHost, const std::filesystem::path& target);
 
 inline constexpr int kLoaderLimitMs = 10000;
+// How long one poll of a file download waits for the network before window events run again.
+inline constexpr int kDownloadPollMs = 50;
 inline constexpr int kInternetProbeLimitMs = 5000;
 
 } // namespace quillon

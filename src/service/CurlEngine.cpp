@@ -71,6 +71,13 @@ public:
     bool Failed() const override { return failed_; }
     const std::string& Error() const override { return error_; }
     std::string& Body() override { return body_; }
+    std::optional<std::size_t> AnnouncedLength() const override
+    {
+        curl_off_t length = -1;
+        if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+            return std::nullopt;
+        return static_cast<std::size_t>(length);
+    }
 
 private:
     void Configure(const HttpRequest& request)

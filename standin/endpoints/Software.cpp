@@ -2,6 +2,32 @@
 #include "Endpoints.h"
 
 namespace standin {
+namespace {
+
+// The program and library downloads as "software/Fault.txt" in the data folder says, read on
+// every request so a running stand-in can be switched: "error-page" (a 404 page), "cut-off"
+// (half the file, the whole length announced, then the connection dropped), "empty" (an empty
+// reply); anything else or no file: the file itself.
+Reply SoftwareFile(const DataStore& store, const std::string& name)
+{
+    Reply reply { store.ReadFile(name), "application/octet-stream" };
+    std::string fault = store.ReadFile("software/Fault.txt");
+    while (!fault.empty() && (fault.back() == '\n' || fault.back() == '\r' || fault.back() == ' '))
+        fault.pop_back();
+    if (fault == "error-page") {
+        reply.status = 404;
+        reply.contentType = "text/html";
+        reply.body = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>";
+    } else if (fault == "cut-off") {
+        reply.announcedLength = reply.body.size();
+        reply.body.resize(reply.body.size() / 2);
+    } else if (fault == "empty") {
+        reply.body.clear();
+    }
+    return reply;
+}
+
+} // namespace
 
 void RegisterSoftwareEndpoints(Server& server, std::shared_ptr<DataStore> store)
 {
@@ -22,9 +48,7 @@ void RegisterSoftwareEndpoints(Server& server, std::shared_ptr<DataStore> store)
     };
     for (const auto& [path, file] : files) {
         const std::string name = file;
-        server.RouteAny(path, [store, name](const Request&) {
-            return Reply { store->ReadFile(name), "application/octet-stream" };
-        });
+        server.RouteAny(path, [store, name](const Request&) { return SoftwareFile(*store, name); });
     }
 }
 

@@ -4,12 +4,16 @@
 #include "app/ui/QtRuntime.h"
 #include "app/ui/WindowShell.h"
 #include "app/ui/frmMain.h"
+#include "loader/RunningCopy.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Held while Quillon runs: tells the loader that a copy is running where window titles
+    // cannot be read.
+    const quillon::ProgramFolderLock runningLock(quillon::ExecutableFolder());
     quillon::ProgramState state;
     state.CommandLine = quillon::CommandLineText(argc, argv);
     quillon::WindowShell shell;
