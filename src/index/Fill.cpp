@@ -156,6 +156,8 @@ bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const F
         const std::string_view line(base + start, lineEnd - start);
         if (followers.digitAt != std::string_view::npos)
             out.digitColon = start + followers.digitAt;
+        if (fields && !fields->title.empty() && fields->title[0] >= 'a' && fields->title[0] <= 'z')
+            followers.letters[static_cast<std::size_t>(fields->title[0] - 'a' + 1)] = true; // its letter too
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;
         if (isIndexLine && --untilPump == 0) {
             untilPump = pumpEvery;

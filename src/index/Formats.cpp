@@ -145,21 +145,23 @@ std::optional<double> FieldNumber(std::string_view field)
     return std::nullopt;
 }
 
-std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out)
+long long AgeDays(std::optional<long long> postSeconds, long long serverSeconds)
 {
-    if (!postSeconds) {
-        std::memcpy(out, "000", 3);
-        return 3;
-    }
+    if (!postSeconds)
+        return 0;
     const long long hours = FloorDiv(serverSeconds, 3600) - FloorDiv(*postSeconds, 3600);
-    if (hours < 25) {
-        std::memcpy(out, "000", 3);
-        return 3;
-    }
+    if (hours < 25)
+        return 0;
     long long days = hours / 24;
     const long long rest = hours % 24;
     if (rest > 12 || (rest == 12 && days % 2 == 1))
         ++days; // halves go to the even number
+    return days;
+}
+
+std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out)
+{
+    const long long days = AgeDays(postSeconds, serverSeconds);
     char digits[32];
     const std::size_t n = WriteUnsigned(static_cast<unsigned __int128>(days), digits);
     std::size_t pad = n < 3 ? 3 - n : 0;

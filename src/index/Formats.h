@@ -22,6 +22,8 @@ std::optional<double> FieldNumber(std::string_view field);
 // with "0" to three digits. `postSeconds` and `serverSeconds` are seconds since 1970 of wall-
 // clock readings (no time zone). A post date that is no number shows "000".
 std::string AgeText(std::optional<long long> postSeconds, long long serverSeconds);
+// The number of days that text shows (0 for "000").
+long long AgeDays(std::optional<long long> postSeconds, long long serverSeconds);
 std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out);
 
 } // namespace quillon
