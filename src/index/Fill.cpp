@@ -177,7 +177,7 @@ bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const F
             const std::optional<double> postDate = FieldNumber(fields->postDate);
             r.postDateValid = postDate.has_value();
             if (postDate)
-                r.postSeconds = static_cast<long long>(std::fmax(-9.0e18, std::fmin(9.0e18, std::floor(*postDate))));
+                r.postSeconds = PostSecondsOf(*postDate);
             out.records.push_back(r);
             if (seenPosters.Insert(fields->poster))
                 out.posters.push_back(fields->poster);

@@ -332,8 +332,10 @@ std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& brea
         rowOf[order_[i]] = static_cast<std::uint32_t>(i);
     switch (sortColumn_) {
     case FilesColumn::Size:
-        // By byte count: the texts would put "2.00 MB" after "10.00 GB".
-        return SortByKey(rowOf, breathe, finish, [](const IndexRecord& r) { return OrderedBits(r.size); });
+        // By byte count: the texts would put "2.00 MB" after "10.00 GB". Negative sizes show and
+        // sort as 0.
+        return SortByKey(
+            rowOf, breathe, finish, [](const IndexRecord& r) { return OrderedBits(r.size > 0 ? r.size : 0.0); });
     case FilesColumn::Age: {
         // By days: the texts would put "1013" between "100" and "103".
         const long long server = serverSeconds_;

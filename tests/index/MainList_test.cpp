@@ -184,7 +184,7 @@ TEST(Sorting, TitlesIgnoreLetterCaseAndMatchAFullComparison)
 }
 
 // Each column in its own order, whatever its texts look like: sizes that are no number, negative
-// or too large to read; ages past 999 days, in the future or no date; the NFO flag.
+// (shown as 0) or too large to read; ages past 999 days, in the future or no date; the NFO flag.
 TEST(Sorting, SizeAgeAndNfoSortByTheirValues)
 {
     const long long server = 1'700'002'800;
@@ -201,7 +201,7 @@ TEST(Sorting, SizeAgeAndNfoSortByTheirValues)
         FilesColumn column;
         std::vector<std::string> ascending, descending;
     } cases[] = {
-        { FilesColumn::Size, { "c", "e", "f", "b", "d", "a" }, { "a", "d", "b", "e", "f", "c" } },
+        { FilesColumn::Size, { "c", "e", "f", "b", "d", "a" }, { "a", "d", "b", "c", "e", "f" } }, // -5 is 0
         { FilesColumn::Age, { "c", "f", "e", "b", "d", "a" }, { "a", "d", "b", "e", "c", "f" } },
         { FilesColumn::Nfo, { "b", "d", "e", "f", "a", "c" }, { "a", "c", "b", "d", "e", "f" } },
     };
