@@ -131,6 +131,15 @@ double CountValue(std::string_view text)
     return std::clamp(value, -kLargestCount, kLargestCount);
 }
 
+int ProgressPercent(unsigned long long received, unsigned long long expected)
+{
+    if (expected == 0)
+        return 0;
+    if (received >= expected)
+        return 100;
+    return static_cast<int>(static_cast<unsigned __int128>(received) * 100 / expected);
+}
+
 bool IsNumeric(std::string_view text)
 {
     text = TrimBlanks(text);

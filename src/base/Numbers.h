@@ -16,6 +16,10 @@ inline constexpr double kLargestCount = 999'999'999'999'999.0;
 // counts up never gives infinity or "no number".
 double CountValue(std::string_view text);
 
+// How much of a download has arrived, as a whole percentage: 0 to 100, never more, however many
+// bytes arrive past the size announced (a service may announce too few); 0 when none was.
+int ProgressPercent(unsigned long long received, unsigned long long expected);
+
 // True when the whole text (blanks around it allowed) is one decimal number: "1024", "1024.0",
 // " -3 ", "1e3". "" and "abc" and "12kb" are not.
 bool IsNumeric(std::string_view text);

@@ -81,5 +81,15 @@ TEST(CountValue, HeldWithinTheLargestCount)
     EXPECT_EQ(NumberText(kLargestCount), "999999999999999");
 }
 
+TEST(ProgressPercent, HeldBetweenNoneAndAll)
+{
+    EXPECT_EQ(ProgressPercent(0, 200), 0);
+    EXPECT_EQ(ProgressPercent(199, 200), 99);
+    EXPECT_EQ(ProgressPercent(200, 200), 100);
+    EXPECT_EQ(ProgressPercent(16'951'000, 1'000), 100); // an announced size that lies
+    EXPECT_EQ(ProgressPercent(5, 0), 0);
+    EXPECT_EQ(ProgressPercent(~0ULL - 1, ~0ULL), 99); // no overflow on the way
+}
+
 } // namespace
 } // namespace quillon
