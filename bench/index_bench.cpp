@@ -305,6 +305,7 @@ void BM_SortColumn(benchmark::State& state, FilesColumn column)
 }
 BENCHMARK_CAPTURE(BM_SortColumn, size, FilesColumn::Size)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortColumn, age, FilesColumn::Age)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortColumn, nfo, FilesColumn::Nfo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortColumn, name, FilesColumn::Name)->Unit(benchmark::kMillisecond);
 
 template <typename Key> Key PackText(const char* text, std::size_t length)

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <random>
@@ -121,6 +122,31 @@ bool ExistsNoCase(const fs::path& folder, std::string_view name)
 {
     std::error_code ec;
     return fs::exists(FindNoCase(folder, name), ec);
+}
+
+std::string FileNamePiece(std::string_view text)
+{
+    std::string name(text);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    if (name == "." || name == "..")
+        name = "_";
+    return name;
+}
+
+std::string TitleFileName(std::string_view title, std::string_view extension)
+{
+    std::string name = FileNamePiece(title);
+    const std::size_t room = kMaxTitleFileName - std::min(extension.size(), kMaxTitleFileName);
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 character
+        name.resize(cut);
+    }
+    name.append(extension);
+    return name;
 }
 
 } // namespace quillon

@@ -24,4 +24,15 @@ std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::strin
 // file names come from).
 bool ExistsNoCase(const std::filesystem::path& folder, std::string_view name);
 
+// The longest file name made from a title: room is left for the temporary suffix a replacing
+// write adds beside it, within the 255 bytes a file name may have.
+inline constexpr std::size_t kMaxTitleFileName = 240;
+
+// A name from the service or a list row used as one file name: "/", "\" and NUL (which would
+// put the file somewhere else) become "_", and "." and ".." become "_".
+std::string FileNamePiece(std::string_view text);
+// The file name for a title and an extension: the title as FileNamePiece makes it, cut (between
+// characters) where the whole name would pass kMaxTitleFileName.
+std::string TitleFileName(std::string_view title, std::string_view extension);
+
 } // namespace quillon

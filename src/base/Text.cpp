@@ -1,8 +1,10 @@
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,6 +116,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 
 std::string NumberText(double value)
 {
+    if (std::isnan(value))
+        value = 0; // no number is shown as none of anything, never as "nan"
+    value = std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     char text[64];
     if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value))
         std::snprintf(text, sizeof text, "%.0f", value);

@@ -32,7 +32,7 @@ int CmdFormatAge(Invocation& call)
     }
     std::optional<long long> post;
     if (const auto number = FieldNumber(call.args[0]))
-        post = static_cast<long long>(*number);
+        post = PostSecondsOf(*number);
     call.out << AgeText(post, server->at.time_since_epoch().count()) << "\n";
     return kOk;
 }

@@ -27,20 +27,26 @@ void RunSearch(SearchWindow& window, const SearchSources& sources, SearchTags& t
     window.PrepareForSearch();
 
     std::string results;
-    if (window.SelectedOption() == SearchOption::Global) {
+    const bool global = window.SelectedOption() == SearchOption::Global;
+    if (global) {
         window.SendActivity("Sent Global : " + term);
         window.ShowStatus(kGlobalSearchStatus);
         if (sources.global)
             results = sources.global(term);
-        window.FillList(results, "");
     } else {
         window.SendActivity("Sent Local Search : " + term);
         window.ShowStatus(kLocalSearchStatus);
         // The local search reads the box as it stands, blanks and all.
         if (sources.local)
             results = sources.local(boxText);
-        window.FillList(results, sources.categoryRemoteName);
     }
+    // The list is about to hold the results. A category chosen while the fill lets events run
+    // takes the list over and clears the mark; the search then leaves its rows alone rather
+    // than pass them off as its results.
+    state.SearchResultsShown = true;
+    window.FillList(results, global ? std::string() : sources.categoryRemoteName);
+    if (!state.SearchResultsShown)
+        return;
     tags.results = results;
 
     if (!state.FirstSortDone) {

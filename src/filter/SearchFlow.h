@@ -73,7 +73,9 @@ struct SearchSources {
 inline constexpr std::string_view kGlobalSearchStatus = "Running Global Search, Please Wait ";
 inline constexpr std::string_view kLocalSearchStatus = "Running Local Search, Please Wait ";
 
-// A click on cmdSearch (or Enter in the box).
+// A click on cmdSearch (or Enter in the box). SearchResultsShown is set as the results go into
+// the list; when a category load clears it while the fill lets events run, the search stops
+// there and leaves the category's rows as they are.
 void RunSearch(SearchWindow& window, const SearchSources& sources, SearchTags& tags, ProgramState& state);
 
 } // namespace quillon

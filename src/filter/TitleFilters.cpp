@@ -11,18 +11,31 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::vector<std::string> SplitAtCrLf(std::string_view text)
+// The lines of a text ended by LF or CR LF, without their line ends; the remainder after the
+// last line end is left out.
+std::vector<std::string> EndedLines(std::string_view text)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
     for (;;) {
-        const std::size_t end = text.find(kCrLf);
-        if (end == std::string_view::npos) {
-            pieces.emplace_back(text);
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(0, end));
-        text.remove_prefix(end + kCrLf.size());
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos)
+            return lines;
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(end + 1);
     }
+}
+
+// The lines of a text ended by LF or CR LF, the last one with or without its line end.
+std::vector<std::string> AllLines(std::string_view text)
+{
+    std::vector<std::string> lines = EndedLines(text);
+    const std::size_t lastEnd = text.rfind('\n');
+    const std::string_view rest = lastEnd == std::string_view::npos ? text : text.substr(lastEnd + 1);
+    lines.emplace_back(rest);
+    return lines;
 }
 
 // Letter case is folded for A-Z only: the bytes are not decoded.
@@ -39,14 +52,15 @@ constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 std::vector<std::string> FiltersForMatching(std::string_view titleFilterText)
 {
-    std::vector<std::string> filters = SplitAtCrLf(titleFilterText);
-    filters.pop_back(); // the remainder after the last CR LF is never used
+    std::vector<std::string> filters = EndedLines(titleFilterText);
+    // A hand-edited file's empty line is no filter: it would be in every title.
+    std::erase_if(filters, [](const std::string& line) { return line.empty(); });
     return filters;
 }
 
 std::vector<std::string> FiltersForWindow(std::string_view fileText)
 {
-    std::vector<std::string> filters = SplitAtCrLf(fileText);
+    std::vector<std::string> filters = AllLines(fileText);
     std::erase_if(filters, [](const std::string& line) { return line.size() <= 2; });
     return filters;
 }
@@ -102,10 +116,6 @@ TitleFilterSet::TitleFilterSet(std::string_view titleFilterText)
     };
     std::vector<Anchor> anchors;
     for (std::string& filter : FiltersForMatching(titleFilterText)) {
-        if (filter.empty()) {
-            matchesAll_ = true;
-            continue;
-        }
         hasFilters_ = true;
         for (char& c : filter)
             c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
@@ -199,8 +209,6 @@ bool TitleFilterSet::VerifyAt(std::string_view title, std::size_t position) cons
 
 bool TitleFilterSet::IsTitleFiltered(std::string_view title) const
 {
-    if (matchesAll_)
-        return true;
     if (title.empty() || HidesNothing())
         return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());

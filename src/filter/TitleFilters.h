@@ -1,6 +1,7 @@
 #pragma once
 // Title filters: the user's list of unwanted title texts, kept in tFilters.txt (one filter per
-// line, every line ended by CR LF), and the test that hides a title containing any of them.
+// line; written with CR LF line ends, read with LF or CR LF), and the test that hides a title
+// containing any of them.
 #include "base/LocalStore.h"
 #include "base/ProgramState.h"
 #include "filter/AnchorScan.h"
@@ -15,12 +16,12 @@
 
 namespace quillon {
 
-// The filters the list filler uses: the text split at CR LF with the last piece left out, so a
-// final line without its CR LF does not filter yet, and an empty line in the middle filters
-// every title.
+// The filters the list filler uses: the lines ended by LF or CR LF, so a final line without its
+// line end does not filter yet. Empty lines are left out: an empty filter would be in every title.
 std::vector<std::string> FiltersForMatching(std::string_view titleFilterText);
 
-// The filters the window shows: the lines of the file longer than 2 characters, in file order.
+// The filters the window shows: the lines of the file (LF or CR LF) longer than 2 characters, in
+// file order.
 std::vector<std::string> FiltersForWindow(std::string_view fileText);
 
 // The file content for a list of filters: each followed by CR LF.
@@ -55,7 +56,7 @@ public:
     explicit TitleFilterSet(std::string_view titleFilterText);
 
     bool IsTitleFiltered(std::string_view title) const;
-    bool HidesNothing() const { return !matchesAll_ && !hasFilters_; }
+    bool HidesNothing() const { return !hasFilters_; }
 
 private:
     struct Anchored {
@@ -67,7 +68,6 @@ private:
     bool AnchorAt(std::string_view title, std::size_t position) const;
     bool VerifyAt(std::string_view title, std::size_t position) const;
 
-    bool matchesAll_ = false; // an empty filter is in every title
     bool hasFilters_ = false;
     std::array<bool, 256> singleByte_ {}; // one-character filters, both spellings
     std::vector<std::uint8_t> pairGroup_; // raw pair (first byte low) -> anchor pair group, 0: none

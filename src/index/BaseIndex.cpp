@@ -68,6 +68,12 @@ LetterSet BaseLetters(std::string_view baseText)
         }
         p = open + 1;
     }
+    // Titles outside every section (those starting with a small letter, say) offer their letter.
+    ForEachCrLfPiece(UnsortedLines(baseText), [&](std::string_view line) {
+        const char first = LowerAscii(TitleFirstChar(line));
+        if (first >= 'a' && first <= 'z')
+            letters[static_cast<std::size_t>(first - 'a' + 1)] = true;
+    });
     return letters;
 }
 
@@ -87,6 +93,17 @@ std::string_view LetterSection(std::string_view baseText, char letter)
     return baseText.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
 }
 
+char TitleFirstChar(std::string_view line)
+{
+    std::size_t at = line.find(':');
+    if (at == std::string_view::npos)
+        return '\0';
+    ++at;
+    if (at < line.size() && line[at] == ':')
+        ++at; // a line naming its group: "id::title:..."
+    return at < line.size() ? line[at] : '\0';
+}
+
 bool LineQualifies(std::string_view line, char letter)
 {
     if (letter == '#') {
@@ -98,7 +115,38 @@ bool LineQualifies(std::string_view line, char letter)
     for (std::size_t colon = line.find(':'); colon != std::string_view::npos; colon = line.find(':', colon + 1))
         if (colon + 1 < line.size() && line[colon + 1] == letter)
             return true;
-    return false;
+    // A title that starts with the small letter belongs to it as well.
+    return letter >= 'A' && letter <= 'Z' && TitleFirstChar(line) == LowerAscii(letter);
+}
+
+std::string_view UnsortedLines(std::string_view baseText)
+{
+    const std::size_t firstBreak = Find(baseText, "\r\n");
+    if (firstBreak == std::string_view::npos)
+        return {};
+    const std::size_t start = firstBreak + 2;
+    // The first marker line: "[" X "]-" CR LF at the start of a line.
+    for (std::size_t at = Find(baseText, "]-\r\n", start); at != std::string_view::npos;
+         at = Find(baseText, "]-\r\n", at + 1)) {
+        if (at < start + 2 || baseText[at - 2] != '[')
+            continue;
+        const char x = baseText[at - 1];
+        if ((x == '#' || (x >= 'A' && x <= 'Z')) && (at - 2 == start || baseText[at - 3] == '\n'))
+            return baseText.substr(start, at - 2 - start);
+    }
+    return baseText.substr(start);
+}
+
+std::string QualifyingLines(std::string_view lines, char letter)
+{
+    std::string kept;
+    ForEachCrLfPiece(lines, [&](std::string_view line) {
+        if (!line.empty() && LineQualifies(line, letter)) {
+            kept.append(line);
+            kept.append("\r\n");
+        }
+    });
+    return kept;
 }
 
 std::optional<std::string> BuildLetterData(std::string_view section, std::string_view latestData,

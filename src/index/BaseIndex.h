@@ -17,7 +17,8 @@ namespace quillon {
 std::string LatestIdOf(std::string_view baseText);
 std::string GetLatestId(const std::filesystem::path& baseTextFile);
 
-// The letters whose "[X]" occurs anywhere in the base text (index 0 for "[#]").
+// The letters whose "[X]" occurs anywhere in the base text (index 0 for "[#]"), and those that
+// begin a title outside every section, in either case.
 LetterSet BaseLetters(std::string_view baseText);
 
 // The letter's caption: "#" for index 0, "A".."Z" for 1..26.
@@ -28,8 +29,16 @@ char LetterCaption(int index);
 std::string_view LetterSection(std::string_view baseText, char letter);
 
 // Whether line L is shown under letter X: for "#" the character after L's first ":" is a digit,
-// otherwise L holds ":" + X.
+// otherwise L holds ":" + X or its title starts with the small letter of X.
 bool LineQualifies(std::string_view line, char letter);
+// The first character of an index line's title ('\0' when there is none).
+char TitleFirstChar(std::string_view line);
+
+// The lines of a base text that lie in no letter section: those after its first line and before
+// its first marker line (the service puts titles it files under no letter there).
+std::string_view UnsortedLines(std::string_view baseText);
+// The lines of `lines` (split at CR LF) that qualify for the letter, each followed by CR LF.
+std::string QualifyingLines(std::string_view lines, char letter);
 
 // The data a letter shows: section S, then the qualifying lines of `lines` (split at CR LF),
 // taken from the last to the first, each once, leaving out lines that S already holds. `pump`

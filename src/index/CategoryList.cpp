@@ -62,24 +62,24 @@ void CategoryList::Parse(std::string_view reply, bool updateMode, std::string_vi
             const std::string localName = LocalNameOf(CleanCategoryName(proper));
             const bool changed = !snapshot.empty() && !Contains(snapshot, localName + "\t" + std::string(total));
             AddRow(name, total, id, changed);
-            grandTotal += Val(total);
+            grandTotal += CountValue(total);
             return;
         }
         std::string proper(name);
         const std::optional<std::size_t> found = FindByText(LocalNameOf(CleanCategoryName(proper)));
         if (!found) {
             AddRow(name, total, id, true);
-            grandTotal += Val(total);
+            grandTotal += CountValue(total);
             return;
         }
         CategoryRow& row = rows_[*found];
-        if (Val(total) != Val(row.record->Total)) {
+        if (CountValue(total) != CountValue(row.record->Total)) {
             if (row.colour == RowColour::Black)
                 Mark(row, RowColour::Blue);
-            row.record->Total = NumberText(Val(total));
+            row.record->Total = NumberText(CountValue(total));
             row.totalText = row.record->Total;
         }
-        grandTotal += Val(row.record->Total);
+        grandTotal += CountValue(row.record->Total);
     });
     tag_ = NumberText(grandTotal);
 }

@@ -156,6 +156,8 @@ bool CategoryLoader::ShowLetter(int index, std::string_view searchResults)
         {
             const MappedFile base(BaseTextPath(p_.store, proper));
             section = std::string(LetterSection(base.Bytes(), letter));
+            // Titles the base files under no letter are shown under their first one.
+            section += QualifyingLines(UnsortedLines(base.Bytes()), letter);
         }
         if (!Pump(load))
             return false;

@@ -156,6 +156,8 @@ bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const F
         const std::string_view line(base + start, lineEnd - start);
         if (followers.digitAt != std::string_view::npos)
             out.digitColon = start + followers.digitAt;
+        if (fields && !fields->title.empty() && fields->title[0] >= 'a' && fields->title[0] <= 'z')
+            followers.letters[static_cast<std::size_t>(fields->title[0] - 'a' + 1)] = true; // its letter too
         const bool isIndexLine = fields || line.find(':') != std::string_view::npos;
         if (isIndexLine && --untilPump == 0) {
             untilPump = pumpEvery;
@@ -175,7 +177,7 @@ bool FillPart(std::string_view text, std::size_t begin, std::size_t end, const F
             const std::optional<double> postDate = FieldNumber(fields->postDate);
             r.postDateValid = postDate.has_value();
             if (postDate)
-                r.postSeconds = static_cast<long long>(std::fmax(-9.0e18, std::fmin(9.0e18, std::floor(*postDate))));
+                r.postSeconds = PostSecondsOf(*postDate);
             out.records.push_back(r);
             if (seenPosters.Insert(fields->poster))
                 out.posters.push_back(fields->poster);

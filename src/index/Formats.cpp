@@ -39,6 +39,8 @@ long long FloorDiv(long long a, long long b)
 
 std::size_t SizeTextInto(double bytes, char decimalSeparator, char* out)
 {
+    if (!(bytes > 0))
+        bytes = 0; // a negative size, or no number, is no size at all
     const char* unitText;
     double unit;
     if (bytes >= kGB) {
@@ -51,15 +53,7 @@ std::size_t SizeTextInto(double bytes, char decimalSeparator, char* out)
         unit = kKB;
         unitText = " KB";
     } else {
-        std::size_t n = 0;
-        double whole = std::trunc(bytes);
-        if (!std::isfinite(whole))
-            whole = 0;
-        if (whole < 0) {
-            out[n++] = '-';
-            whole = -whole;
-        }
-        n += WriteUnsigned(static_cast<unsigned __int128>(whole), out + n);
+        const std::size_t n = WriteUnsigned(static_cast<unsigned __int128>(std::trunc(bytes)), out);
         std::memcpy(out + n, " Bytes", 6);
         return n + 6;
     }
@@ -71,8 +65,11 @@ std::size_t SizeTextInto(double bytes, char decimalSeparator, char* out)
         hundredths = (b * 200 + u) / (2 * u);
     } else {
         const long double x = static_cast<long double>(bytes) * 100.0L / static_cast<long double>(unit);
-        const long double r = std::floor(std::min(x + 0.5L, 1e36L));
-        hundredths = static_cast<unsigned __int128>(r);
+        // Held at 1e36 hundredths: a size no disk holds, and as far as the digits go.
+        constexpr unsigned __int128 kMaxHundredths
+            = static_cast<unsigned __int128>(1'000'000'000'000'000'000ULL) * 1'000'000'000'000'000'000ULL;
+        const long double r = std::floor(x + 0.5L);
+        hundredths = r >= 1e36L ? kMaxHundredths : static_cast<unsigned __int128>(r);
     }
     std::size_t n = WriteUnsigned(hundredths / 100, out);
     out[n++] = decimalSeparator;
@@ -145,21 +142,30 @@ std::optional<double> FieldNumber(std::string_view field)
     return std::nullopt;
 }
 
-std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out)
+long long PostSecondsOf(double postDate)
 {
-    if (!postSeconds) {
-        std::memcpy(out, "000", 3);
-        return 3;
-    }
+    if (std::isnan(postDate))
+        return 0;
+    return static_cast<long long>(std::fmax(-9.0e18, std::fmin(9.0e18, std::floor(postDate))));
+}
+
+long long AgeDays(std::optional<long long> postSeconds, long long serverSeconds)
+{
+    if (!postSeconds)
+        return 0;
     const long long hours = FloorDiv(serverSeconds, 3600) - FloorDiv(*postSeconds, 3600);
-    if (hours < 25) {
-        std::memcpy(out, "000", 3);
-        return 3;
-    }
+    if (hours < 25)
+        return 0;
     long long days = hours / 24;
     const long long rest = hours % 24;
     if (rest > 12 || (rest == 12 && days % 2 == 1))
         ++days; // halves go to the even number
+    return days;
+}
+
+std::size_t AgeTextInto(std::optional<long long> postSeconds, long long serverSeconds, char* out)
+{
+    const long long days = AgeDays(postSeconds, serverSeconds);
     char digits[32];
     const std::size_t n = WriteUnsigned(static_cast<unsigned __int128>(days), digits);
     std::size_t pad = n < 3 ? 3 - n : 0;

@@ -27,8 +27,10 @@ std::string CleanEditedTitle(std::string_view text);
 
 // The end of an administrator's in-place title edit (the caller stops tmrUpdate before and
 // starts it after): queues "UpdateTitle" with the row's record and the trimmed title, shows the
-// cleaned title as the row's text and empties the chosen category's LatestData so its next
-// choice fetches the update layer again.
+// cleaned title as the text of the post's row and empties the chosen category's LatestData so
+// its next choice fetches the update layer again. Events run on the way: the edit follows the
+// post the row showed, wherever a re-sort or refill has put it (and is only queued when the
+// post is no longer shown).
 void EndTitleEdit(MainList& list, std::size_t row, std::string_view newText, clsCats* chosen, AdminQueue& queue,
     const Runtime& runtime);
 

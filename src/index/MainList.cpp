@@ -3,7 +3,9 @@
 #include "index/Formats.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -88,7 +90,7 @@ template <typename Key> unsigned KeyByte(Key key, std::size_t b)
 
 // A stable sort by key (ascending, or descending with equal keys still in their given order):
 // least significant byte first, one counting pass per byte, skipping the bytes that every key
-// shares (size and age texts are a few characters, so most bytes are skipped). Events run
+// shares (sizes, ages and flags differ in a few bytes only, so most are skipped). Events run
 // between the passes; false when the sort was superseded.
 template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bool ascending, SortBreather& breathe)
 {
@@ -137,6 +139,17 @@ template <typename Key> bool RadixSortKeyed(Keyed<Key>* items, std::size_t n, bo
 template <typename Key> bool RadixSortKeyed(std::vector<Keyed<Key>>& items, bool ascending, SortBreather& breathe)
 {
     return RadixSortKeyed(items.data(), items.size(), ascending, breathe);
+}
+
+// A number's bits turned so that they order as the numbers do: negatives below positives, and
+// -0 with +0. Something that is no number orders as 0.
+std::uint64_t OrderedBits(double value)
+{
+    if (std::isnan(value) || value == 0)
+        value = 0;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t sign = 1ULL << 63;
+    return (bits & sign) ? ~bits : bits | sign;
 }
 
 // Up to sizeof(Key) bytes of a text from `from`, lower-cased, first byte highest; missing
@@ -280,6 +293,24 @@ bool MainList::Sort()
     return true;
 }
 
+// The rows ordered by a number worked out from each record; equal numbers keep the rows' order.
+template <typename KeyOf, typename Finish>
+std::optional<BigVector<std::uint32_t>> MainList::SortByKey(
+    const BigVector<std::uint32_t>& rowOf, SortBreather& breathe, Finish&& finish, KeyOf&& keyOf) const
+{
+    const std::size_t n = order_.size();
+    std::vector<Keyed<std::uint64_t>> items(n);
+    const bool keyed = breathe.InSlices(n, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t record = begin; record < end; ++record) {
+            const std::uint32_t row = rowOf[record];
+            items[row] = { keyOf(rows_.records[record]), row };
+        }
+    });
+    if (!keyed || !RadixSortKeyed(items, ascending_, breathe)) // items are in row order, so ties keep it
+        return std::nullopt;
+    return finish(items);
+}
+
 // Only reads the list, and only while `breathe` says the sort still stands: events it lets run
 // may change or destroy the list.
 std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& breathe) const
@@ -300,39 +331,22 @@ std::optional<BigVector<std::uint32_t>> MainList::SortedOrder(SortBreather& brea
     for (std::size_t i = 0; i < n; ++i)
         rowOf[order_[i]] = static_cast<std::uint32_t>(i);
     switch (sortColumn_) {
-    case FilesColumn::Size: {
-        // The size text compared as text, from a key of its first 16 bytes.
-        std::vector<Keyed<unsigned __int128>> items(n);
-        char text[64];
-        for (std::size_t record = 0; record < n; ++record) {
-            if (!breathe.After(1))
-                return std::nullopt;
-            const std::size_t length = SizeTextInto(rows_.records[record].size, decimalSeparator_, text);
-            const std::uint32_t row = rowOf[record];
-            items[row] = { PackLower<unsigned __int128>(std::string_view(text, length), 0), row };
-        }
-        if (!RadixSortKeyed(items, ascending_, breathe)) // items are in row order, so equal keys keep it
-            return std::nullopt;
-        return finish(items);
-    }
+    case FilesColumn::Size:
+        // By byte count: the texts would put "2.00 MB" after "10.00 GB". Negative sizes show and
+        // sort as 0.
+        return SortByKey(
+            rowOf, breathe, finish, [](const IndexRecord& r) { return OrderedBits(r.size > 0 ? r.size : 0.0); });
     case FilesColumn::Age: {
-        std::vector<Keyed<std::uint64_t>> items(n);
-        char text[48];
-        for (std::size_t record = 0; record < n; ++record) {
-            if (!breathe.After(1))
-                return std::nullopt;
-            const IndexRecord& r = rows_.records[record];
-            const std::size_t length = AgeTextInto(
-                r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, serverSeconds_, text);
-            const std::uint32_t row = rowOf[record];
-            items[row] = { PackLower<std::uint64_t>(std::string_view(text, length), 0), row };
-        }
-        if (!RadixSortKeyed(items, ascending_, breathe))
-            return std::nullopt;
-        return finish(items);
+        // By days: the texts would put "1013" between "100" and "103".
+        const long long server = serverSeconds_;
+        return SortByKey(rowOf, breathe, finish, [server](const IndexRecord& r) {
+            return static_cast<std::uint64_t>(
+                AgeDays(r.postDateValid ? std::optional<long long>(r.postSeconds) : std::nullopt, server));
+        });
     }
     case FilesColumn::Nfo:
-        return order_; // every cell is " ": a stable sort changes nothing
+        // By the NFO flag, posts without one first when ascending.
+        return SortByKey(rowOf, breathe, finish, [](const IndexRecord& r) { return std::uint64_t { r.hasNfo }; });
     case FilesColumn::Name:
         break;
     }

@@ -40,7 +40,7 @@ struct FilledRows {
     std::string categoryRemoteName; // RemoteGroupName of lines that name no group
     BigVector<IndexRecord> records;
     std::vector<std::string> newPosters; // names the poster list does not hold yet, in order
-    LetterSet dataLetters {}; // ":" + X, and ":[0-9]" for "#", found in the data
+    LetterSet dataLetters {}; // ":" + X, ":[0-9]" for "#", and titles' small first letters
 };
 
 class MainList {
@@ -63,6 +63,8 @@ public:
 
     std::size_t RowCount() const { return order_.size(); }
     const IndexRecord& Record(std::size_t row) const { return rows_.records[order_.at(row)]; }
+    // Which record of the fill the row shows: it stays with the post through re-sorts.
+    std::uint32_t RecordIndex(std::size_t row) const { return order_.at(row); }
     std::string_view Line(std::size_t row) const;
     std::string_view Title(std::size_t row) const; // the row's text
     clsNzbListItems Item(std::size_t row) const; // the row's Tag
@@ -98,6 +100,9 @@ private:
     std::string_view RecordTitle(std::uint32_t record) const; // edited or as received
     // The rows' new order, or nothing when superseded.
     std::optional<BigVector<std::uint32_t>> SortedOrder(class SortBreather& breathe) const;
+    template <typename KeyOf, typename Finish>
+    std::optional<BigVector<std::uint32_t>> SortByKey(
+        const BigVector<std::uint32_t>& rowOf, SortBreather& breathe, Finish&& finish, KeyOf&& keyOf) const;
 
     FilledRows rows_;
     BigVector<std::uint32_t> order_; // row -> record

@@ -16,7 +16,6 @@ constexpr std::string_view kFileTagBlank = "<file ";
 constexpr std::string_view kXmlVersion = "xml version";
 constexpr std::string_view kGeneratedStart = "<!-- Generated ";
 constexpr std::string_view kSegmentsLine = "<segments>\r\n";
-constexpr std::size_t kMaxFileNameBytes = 255;
 
 bool Contains(std::string_view text, std::string_view part)
 {
@@ -81,12 +80,6 @@ std::optional<std::string> MarkerEntry(std::string_view firstEntry, std::string_
     return marker;
 }
 
-bool IsPlainFileName(std::string_view name)
-{
-    return !name.empty() && name.size() <= kMaxFileNameBytes && name.find('/') == std::string_view::npos
-        && name.find('\0') == std::string_view::npos;
-}
-
 } // namespace
 
 const std::array<std::string_view, kMarkerCount> kMarkerMessageIds = {
@@ -130,9 +123,12 @@ void AppendNzbEntries(std::string& entries, std::string_view document)
     const NeedleSet marks { kFileTagBlank, kXmlVersion, kGeneratedStart };
     std::size_t pieceStart = 0;
     bool pieceHasXmlVersion = false;
+    // The text before the first "<file " is the document's head (declaration, document type, root
+    // tag), never an entry, even when the document has no XML declaration.
+    bool isHead = true;
     std::size_t generatedAt = kNone;
     const auto takePiece = [&](std::size_t pieceEnd) {
-        if (!pieceHasXmlVersion)
+        if (!pieceHasXmlVersion && !isHead)
             entries.append(kFileTagBlank)
                 .append(document.substr(pieceStart, std::min(pieceEnd, generatedAt) - pieceStart));
     };
@@ -147,6 +143,7 @@ void AppendNzbEntries(std::string& entries, std::string_view document)
             takePiece(found.position);
             pieceStart = from = found.position + kFileTagBlank.size();
             pieceHasXmlVersion = false;
+            isHead = false;
             generatedAt = kNone;
         } else if (found.which == 1) {
             pieceHasXmlVersion = true;
@@ -263,9 +260,7 @@ std::optional<std::string> BuildNzbDocument(std::string& entries, RandomSequence
 
 std::string NzbFileName(std::string_view title, std::size_t rowCount)
 {
-    std::string name(title);
-    name.append(rowCount < 2 ? ".Nzb" : " (M).Nzb");
-    return name;
+    return TitleFileName(title, rowCount < 2 ? ".Nzb" : " (M).Nzb");
 }
 
 std::string SaveMultiNzb(
@@ -274,8 +269,6 @@ std::string SaveMultiNzb(
     if (!Contains(entries, kFileTag))
         return {};
     const std::string fileName = NzbFileName(title, rowCount);
-    if (!IsPlainFileName(fileName))
-        return {};
     // The document is made in the entries' own buffer, then cut back to the block.
     const std::optional<NzbDocumentLayout> layout = MakeNzbDocumentInPlace(entries, random);
     if (!layout)

@@ -36,8 +36,10 @@ extern const std::array<std::string_view, kMarkerCount> kMarkerMessageIds;
 // The id with the given number; "" outside 104..115.
 std::string_view MarkerMessageId(int number);
 
-// The file entries of one NZB document: every piece from "<file " on, the declaration dropped
-// and the closing comment ("<!-- Generated " and what follows) cut off.
+// The file entries of one NZB document: every piece from "<file " on, the document's head
+// (whatever comes before the first "<file ", with or without an XML declaration) and any piece
+// holding "xml version" dropped, and the closing comment ("<!-- Generated " and what follows)
+// cut off.
 std::string NzbEntriesFromText(std::string_view document);
 // The same, appended to `entries` (the combined text of several documents).
 void AppendNzbEntries(std::string& entries, std::string_view document);
@@ -62,13 +64,13 @@ struct NzbDocumentLayout {
 // becomes the document. Nothing when it holds no "<file" or the marker cannot be built.
 std::optional<NzbDocumentLayout> MakeNzbDocumentInPlace(std::string& text, RandomSequence& random);
 
-// The file name of a written document: the title, then ".Nzb" for one row or " (M).Nzb" for more.
+// The file name of a written document: the title, then ".Nzb" for one row or " (M).Nzb" for more;
+// made safe as the NFO's name is ("AC/DC" gives "AC_DC.Nzb"; a long title is cut).
 std::string NzbFileName(std::string_view title, std::size_t rowCount);
 
 // Writes the document into the Tmp folder, named after `title` (the list's current item), and
-// returns its full path. "" when there is nothing to write or anything goes wrong: a title that
-// is not a plain file name, a marker that cannot be built, a write that fails. Nothing is left
-// half written.
+// returns its full path. "" when there is nothing to write or anything goes wrong: a marker that
+// cannot be built, a write that fails. Nothing is left half written.
 std::string SaveMultiNzb(std::string& entries, std::size_t rowCount, std::string_view title, const LocalStore& store,
     RandomSequence& random);
 

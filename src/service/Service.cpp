@@ -38,19 +38,6 @@ std::string TrimBlanks(std::string_view text)
     return std::string(text);
 }
 
-// A name from the service or a list row used as one file name: separators and NUL would put the
-// file somewhere else, so they become "_".
-std::string FileNamePiece(std::string_view text)
-{
-    std::string name(text);
-    for (char& c : name)
-        if (c == '/' || c == '\\' || c == '\0')
-            c = '_';
-    if (name == "." || name == "..")
-        name = "_";
-    return name;
-}
-
 // Unpacks an archive into a folder, replacing files there; true when all went well.
 bool Unpack(const fs::path& archive, const fs::path& folder, std::string* firstEntry = nullptr)
 {
@@ -148,7 +135,7 @@ std::string FetchNfoByPostId(
     const std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNfoByPostId, { index, db });
     if (TrimBlanks(reply).size() <= 4)
         return {};
-    const fs::path nfo = ctx.store.TmpDir() / (FileNamePiece(rowText) + ".Nfo");
+    const fs::path nfo = ctx.store.TmpDir() / TitleFileName(rowText, ".Nfo");
     if (!WriteFileAtomic(nfo, reply + "\r\n"))
         return {};
     return nfo.string();
@@ -163,7 +150,7 @@ std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string
     const fs::path tmp = ctx.store.TmpDir();
     const std::string indexName = FileNamePiece(index);
     const fs::path archive = tmp / (indexName + ".zip");
-    const fs::path target = tmp / (FileNamePiece(fileName) + ".Nzb");
+    const fs::path target = tmp / TitleFileName(fileName, ".Nzb");
     if (WriteFileAtomic(archive, WithoutTrailer(reply))) {
         std::string firstEntry;
         Unpack(archive, tmp, &firstEntry);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <strings.h>
+#include <cstdlib>
+#include <cstring>
 
 #include <sstream>
 
@@ -97,9 +98,18 @@ TEST_F(CliServiceTest, ShowListsTheUpdateLayerThenLettersAndSorts)
     ASSERT_FALSE(lettered.empty());
     for (const auto& row : lettered)
         EXPECT_NE(row[0].find('M'), std::string::npos) << row[0];
-    // The list sorts its texts, letter case ignored: "Size" descending is text order reversed.
+    // "Size" sorts by byte count: descending, the sizes shown never grow.
+    const auto bytesShown = [](const std::string& text) {
+        const double units[] = { 1, 1024.0, 1048576.0, 1073741824.0 };
+        const char* names[] = { " Bytes", " KB", " MB", " GB" };
+        for (std::size_t u = 0; u < 4; ++u)
+            if (text.size() > std::strlen(names[u]) && text.ends_with(names[u]))
+                return std::strtod(text.c_str(), nullptr) * units[u];
+        ADD_FAILURE() << "no size text: " << text;
+        return 0.0;
+    };
     for (std::size_t i = 1; i < lettered.size(); ++i)
-        EXPECT_GE(::strcasecmp(lettered[i - 1][1].c_str(), lettered[i][1].c_str()), 0)
+        EXPECT_GE(bytesShown(lettered[i - 1][1]), bytesShown(lettered[i][1]))
             << lettered[i - 1][1] << " before " << lettered[i][1];
 }
 

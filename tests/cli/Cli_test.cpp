@@ -93,6 +93,9 @@ TEST(Cli, FormatsSizesAndAges)
     // Two days and one hour before the service clock.
     EXPECT_EQ(RunCli(folder.path(), { "format-age", "1765270800", "2025-12-11 10:00:00" }).out, "002\n");
     EXPECT_EQ(RunCli(folder.path(), { "format-age", "1765443600", "2025-12-11 10:00:00" }).out, "000\n");
+    // What cannot be a size or an age.
+    EXPECT_EQ(RunCli(folder.path(), { "format-size", "-1e300" }).out, "0 Bytes\n");
+    EXPECT_EQ(RunCli(folder.path(), { "format-age", "1e30", "2025-12-11 10:00:00" }).out, "000\n");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillon {
 namespace {
 
@@ -12,6 +14,7 @@ public:
     SearchOption option = SearchOption::Global;
     std::size_t rowsAfterFill = 0;
     std::vector<std::string> calls;
+    std::function<void()> duringFill; // what a click handled while the fill lets events run does
 
     std::string SearchBoxText() const override { return box; }
     SearchOption SelectedOption() const override { return option; }
@@ -21,6 +24,8 @@ public:
     void FillList(std::string_view results, std::string_view group) override
     {
         calls.push_back("fill [" + std::string(results) + "] group [" + std::string(group) + "]");
+        if (duringFill)
+            duringFill();
     }
     void SortByAgeColumn() override { calls.push_back("sort"); }
     std::size_t ShowList() override
@@ -76,6 +81,28 @@ TEST(RunSearch, GlobalStepsInOrder)
             "status Running Global Search, Please Wait ", "fill [] group []", "show",
             "activity Sent_Search_Complete : 0 Returned", "clear box" }));
     EXPECT_EQ(tags.results, "");
+}
+
+// A category chosen while the search fills the list loads and shows its rows (and clears the
+// mark): the search neither sorts nor shows them, nor marks them as its results.
+TEST(RunSearch, ACategoryChosenDuringTheFillTakesTheListOver)
+{
+    RecordingWindow window;
+    window.box = "matrix";
+    ProgramState state;
+    window.duringFill = [&] { state.SearchResultsShown = false; }; // as a category load does
+    SearchSources sources;
+    sources.global = [](std::string_view) { return std::string("1:A:|x\r\n"); };
+    SearchTags tags;
+    tags.results = "earlier";
+    RunSearch(window, sources, tags, state);
+    EXPECT_EQ(window.calls,
+        (std::vector<std::string> { "prepare", "activity Sent Global : matrix",
+            "status Running Global Search, Please Wait ", "fill [1:A:|x\r\n] group []" }));
+    EXPECT_FALSE(state.SearchResultsShown);
+    EXPECT_FALSE(state.FirstSortDone);
+    EXPECT_EQ(tags.results, "earlier");
+    EXPECT_EQ(window.box, "matrix");
 }
 
 TEST(RunSearch, LocalSearchUsesTheUntrimmedBoxAndTheCategory)

@@ -31,9 +31,15 @@ TEST(TitleFilterSet, TableOfCases)
         { "second of several filters", "german\r\nsubs\r\nfrench\r\n", "Film.SUBS", true },
         { "last line without CR LF is not used", "german\r\nsubs", "Film.subs", false },
         { "lines before it still are", "german\r\nsubs", "Film.German", true },
-        { "empty middle line hides everything", "abc\r\n\r\nxyz\r\n", "Anything At All", true },
-        { "empty line hides an empty title too", "\r\n", "", true },
-        { "a lone CR LF is one empty filter", "\r\n", "title", true },
+        { "an empty middle line is no filter", "abc\r\n\r\nxyz\r\n", "Anything At All", false },
+        { "the lines around it still are", "abc\r\n\r\nxyz\r\n", "The XYZ", true },
+        { "a lone CR LF hides nothing", "\r\n", "title", false },
+        { "nor an empty title", "\r\n", "", false },
+        { "a line of blanks is a filter", "abc\r\n  \r\n", "Any  Title", true },
+        { "LF line ends", "german\nsubs\n", "Film.SUBS", true },
+        { "LF and CR LF mixed", "german\nsubs\r\nfrench\n", "Film.French", true },
+        { "last line without LF is not used", "german\nsubs", "Film.subs", false },
+        { "empty LF line", "abc\n\nxyz\n", "Anything At All", false },
         { "empty file hides nothing", "", "title", false },
         { "2-character line still filters", "xx\r\n", "A.XX.Title", true },
         { "1-character filter inside", "q\r\n", "aQb", true },
@@ -48,7 +54,7 @@ TEST(TitleFilterSet, TableOfCases)
         { "other bytes compare exactly", "\xC9t\xE9\r\n", "x\xC9T\xE9", true },
         { "blank inside a filter", "the end\r\n", "This Is The End", true },
         { "shared first pair", "saxx\r\nsamp\r\n", "a SAMPLE", true },
-        { "a lone LF is part of the filter", "ab\ncd\r\n", "ab cd", false },
+        { "a lone CR stays in the filter", "ab\rcd\r\n", "ab cd", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TitleFilterSet(c.filterText).IsTitleFiltered(c.title), c.hidden) << c.name;
@@ -140,10 +146,12 @@ TEST(TitleFilterSet, TitlesEndingAtAnUnreadablePageAreMatchedWithoutReadingPastT
 TEST(TitleFilterFile, SplitRules)
 {
     EXPECT_EQ(FiltersForMatching("abc\r\nde\r\nfghi"), (Lines { "abc", "de" }));
-    EXPECT_EQ(FiltersForMatching("abc\r\n\r\n"), (Lines { "abc", "" }));
+    EXPECT_EQ(FiltersForMatching("abc\r\n\r\n"), (Lines { "abc" }));
+    EXPECT_EQ(FiltersForMatching("abc\n\nde\r\nfg"), (Lines { "abc", "de" }));
     EXPECT_EQ(FiltersForMatching(""), Lines {});
     // The window skips lines of 0 to 2 characters but shows a final line without CR LF.
     EXPECT_EQ(FiltersForWindow("abc\r\nde\r\n\r\nx\r\nfghi"), (Lines { "abc", "fghi" }));
+    EXPECT_EQ(FiltersForWindow("abc\n\nx\nfghi\n"), (Lines { "abc", "fghi" }));
     EXPECT_EQ(FiltersFileText({ "abc", " spaced " }), "abc\r\n spaced \r\n");
     EXPECT_EQ(FiltersFileText({}), "");
 }
@@ -155,12 +163,13 @@ TEST(TitleFilterFile, WindowLoadAndSaveRoundTrip)
     EXPECT_EQ(LoadWindowFilters(store), Lines {}); // missing file: empty list
     EXPECT_FALSE(std::filesystem::exists(dir / "tFilters.txt"));
 
-    // A hand-edited file: a 2-character line and an empty line filter until the next save,
+    // A hand-edited file: a 2-character line filters until the next save, an empty line never,
     // the last line without CR LF does not filter until then.
     test::WriteBytes(dir / "tFilters.txt", "sample\r\nxx\r\n\r\nsubs");
     ProgramState state;
     RefreshTitleFilterText(state, store);
-    EXPECT_TRUE(TitleFilterSet(state.TitleFilterText).IsTitleFiltered("Anything"));
+    EXPECT_FALSE(TitleFilterSet(state.TitleFilterText).IsTitleFiltered("Anything"));
+    EXPECT_TRUE(TitleFilterSet(state.TitleFilterText).IsTitleFiltered("A.XX.Title"));
     EXPECT_EQ(LoadWindowFilters(store), (Lines { "sample", "subs" }));
 
     ASSERT_TRUE(SaveFilters(store, LoadWindowFilters(store)));

@@ -59,13 +59,34 @@ TEST(BaseIndex, LetterRules)
         { "1:Fast:|1", '#', false },
         { "5 no colon", '#', true }, // no ":": the first character is taken
         { "1:Alpha:|1", 'A', true },
-        { "1:alpha:|1", 'A', false }, // small first letters count for no button
+        { "1:alpha:|1", 'A', true }, // a title belongs to its letter whatever its case
+        { "1::alpha:|1:g", 'A', true },
+        { "1:Zed:|1:alt.binaries.x", 'A', false }, // a small letter counts only where the title starts
+        { "1:zed alpha:|1", 'A', false },
         { "1::Alpha:|1:g", 'A', true }, // ":Alpha" is in the line
         { "1:Zed:|1|x|y:Avatar", 'A', true },
         { "1:Zed:|1", 'A', false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LineQualifies(c.line, c.letter), c.qualifies) << c.line << " " << c.letter;
+}
+
+// The service files titles that start with no digit and no capital letter ahead of every section;
+// they count for their first letter.
+TEST(BaseIndex, TitlesOutsideTheSectionsBelongToTheirLetter)
+{
+    const std::string unsorted = "31:the Alpha:|5|x|1|p|s|q\r\n32:zed:|6|x|1|p|s|q\r\n33:_odd:|7|x|1|p|s|q\r\n";
+    const std::string base = "4711#\r\n" + unsorted + kBase.substr(7);
+    EXPECT_EQ(UnsortedLines(base), unsorted);
+    EXPECT_EQ(UnsortedLines(kBase), "");
+    EXPECT_EQ(UnsortedLines("4711#\r\n1:x [A]-\r\n"), "1:x [A]-\r\n"); // a marker starts a line
+    EXPECT_EQ(UnsortedLines("no line break"), "");
+    EXPECT_EQ(QualifyingLines(UnsortedLines(base), 'T'), "31:the Alpha:|5|x|1|p|s|q\r\n");
+    EXPECT_EQ(QualifyingLines(UnsortedLines(base), 'A'), ""); // "the Alpha" starts with "t"
+    const LetterSet letters = BaseLetters(base);
+    EXPECT_TRUE(letters[20]); // T
+    EXPECT_TRUE(letters[26]); // Z
+    EXPECT_FALSE(letters[2]);
 }
 
 TEST(BaseIndex, LetterDataWalksUpdatesOnceFromLastToFirst)

@@ -117,6 +117,19 @@ TEST(CategoryListUpdate, NewAlwaysBlueChosenNeverBlueVanishedKeptUncounted)
     EXPECT_EQ(list.Tag(), std::to_string(11 + 20 + 7 + 21)); // each line adds its row's total
 }
 
+// Totals no count can be: the sum stays a whole number, never "inf" or "-nan".
+TEST(CategoryListParse, TotalsBeyondAnyCountAreHeldToTheLargestCount)
+{
+    CategoryList list;
+    list.Parse(
+        Reply({ "alt__binaries__a|1e999|x|x|x|1", "alt__binaries__b|-1e999|x|x|x|2", "alt__binaries__c|5|x|x|x|3" }),
+        false);
+    EXPECT_EQ(list.Tag(), "5");
+    list.Parse(Reply({ "alt__binaries__a|1e999|x|x|x|1", "alt__binaries__c|1e999|x|x|x|3" }), true);
+    EXPECT_EQ(list.row(2).totalText, "999999999999999");
+    EXPECT_EQ(list.Tag(), "2e+15"); // the rows in the reply
+}
+
 TEST(CategoryListMarks, PressClickAndFocusLoss)
 {
     CategoryList list;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace quillon {
@@ -223,6 +224,38 @@ TEST(ChooseCategory, LetterClickDuringAFillStopsIt)
     // The letter view: the base section's line plus the 25 "Cobra" update lines.
     EXPECT_EQ(h.files.RowCount(), 26u);
     EXPECT_EQ(h.view.events.back(), "status 6C");
+}
+
+// Lower-case titles: in the updates, in the local list and ahead of the base's sections.
+TEST(ShowLetter, TitlesStartingWithASmallLetterShowUnderIt)
+{
+    Harness h;
+    test::WriteBytes(h.store.BaseDir() / "alt.binaries.one.txt",
+        "900#\r\n" + Record(40, "the base") + "[C]-\r\n1:Cold:|1|x|1|p|s|q\r\n[C]-\r\n[T]-\r\n" + Record(41, "Tall")
+            + "[T]-\r\n");
+    h.categories.Select(0);
+    h.service.latestReply = Record(5, "the update") + Record(6, "Dog");
+    test::WriteBytes(h.store.CatsDir() / "alt.binaries.one.txt", Record(9, "the local"));
+    ASSERT_TRUE(h.loader.ChooseCategory());
+    EXPECT_TRUE(h.view.enabled[20]); // T
+    ASSERT_TRUE(h.loader.ShowLetter(20));
+    std::vector<std::string> titles;
+    for (std::size_t row = 0; row < h.files.RowCount(); ++row)
+        titles.emplace_back(h.files.Title(row));
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string> { "Tall", "the base", "the local", "the update" }));
+
+    // The base's unsorted titles and the updates' small letters give their letters by themselves.
+    Harness other;
+    test::WriteBytes(other.store.BaseDir() / "alt.binaries.one.txt", "900#\r\n" + Record(40, "the base"));
+    other.categories.Select(0);
+    other.service.latestReply = Record(6, "Dog") + Record(7, "echo");
+    ASSERT_TRUE(other.loader.ChooseCategory());
+    EXPECT_TRUE(other.view.enabled[20]);
+    EXPECT_TRUE(other.view.enabled[5]); // "echo" in the updates
+    ASSERT_TRUE(other.loader.ShowLetter(20));
+    ASSERT_EQ(other.files.RowCount(), 1u);
+    EXPECT_EQ(other.files.Title(0), "the base");
 }
 
 TEST(ShowLetter, SectionPlusUpdatesAndFirstSortByAge)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quillon {
 namespace {
 
@@ -25,10 +27,18 @@ TEST(SizeText, Boundaries)
         { 1073741824, "1.00 GB" },
         { 10737418240.0, "10.00 GB" },
         { 1099511627776.0 * 2, "2048.00 GB" },
+        // What cannot be a size: nothing below "0 Bytes", nothing past 1e36 hundredths of a GB.
+        { -5, "0 Bytes" },
+        { -1e300, "0 Bytes" },
+        { -HUGE_VAL, "0 Bytes" },
+        { NAN, "0 Bytes" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
     EXPECT_EQ(SizeText(1536, ','), "1,50 KB");
+    const std::string largest = "1" + std::string(34, '0') + ".00 GB";
+    EXPECT_EQ(SizeText(1e300), largest);
+    EXPECT_EQ(SizeText(HUGE_VAL), largest);
 }
 
 TEST(SizeText, FieldNumbers)
@@ -85,6 +95,21 @@ TEST(AgeText, HourBoundariesAndRounding)
     EXPECT_EQ(AgeText(top - 24 * 3600 - 60, top + 60), "001");
     EXPECT_EQ(AgeText(top - 24 * 3600 + 60, top + 3540), "000");
     EXPECT_EQ(AgeText(std::nullopt, server), "000");
+}
+
+// Post dates read as numbers far outside any clock: held within +-9e18 seconds, so a post dated
+// far in the future is "000" and one far in the past a large age, never a wrapped number.
+TEST(AgeText, PostDatesBeyondAnyClock)
+{
+    const long long server = 1'765'447'200;
+    EXPECT_EQ(PostSecondsOf(1e30), 9'000'000'000'000'000'000LL);
+    EXPECT_EQ(PostSecondsOf(-1e30), -9'000'000'000'000'000'000LL);
+    EXPECT_EQ(PostSecondsOf(HUGE_VAL), 9'000'000'000'000'000'000LL);
+    EXPECT_EQ(PostSecondsOf(NAN), 0);
+    EXPECT_EQ(PostSecondsOf(1765270800.7), 1765270800);
+    EXPECT_EQ(AgeText(PostSecondsOf(1e30), server), "000");
+    EXPECT_EQ(AgeText(PostSecondsOf(*FieldNumber("1e30")), server), "000");
+    EXPECT_EQ(AgeText(PostSecondsOf(-1e30), server), "104166666687100");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <strings.h>
@@ -100,6 +101,7 @@ TEST(Fill, LettersOfTheDataAndStopping)
         + "3::7 Days:|1|x|1|p|s|q|:Group\r\n" + "junk:Zed\r\n";
     const FilledRows rows = MustFill(data);
     LetterSet expected {};
+    expected[1] = true; // A ("apple": a title belongs to its letter whatever its case)
     expected[2] = true; // B
     expected[7] = true; // G (":Group")
     expected[26] = true; // Z (a line that is not a record still counts)
@@ -115,7 +117,7 @@ TEST(Fill, LettersOfTheDataAndStopping)
     EXPECT_EQ(pumps, 2);
 }
 
-TEST(Sorting, SizeSortsAsTextAndClicksToggle)
+TEST(Sorting, SizeSortsByByteCountAndClicksToggle)
 {
     const std::string data = Line("1", "a", "2097152", 1, "p") + Line("2", "b", "10737418240", 1, "p")
         + Line("3", "c", "1000", 1, "p") + Line("4", "d", "1536", 1, "p") + Line("5", "e", "2097152", 1, "p");
@@ -123,19 +125,18 @@ TEST(Sorting, SizeSortsAsTextAndClicksToggle)
     list.Replace(MustFill(data));
     std::array<std::string, kFilesColumns> icons = list.ColumnClick(FilesColumn::Size);
     EXPECT_EQ(icons, (std::array<std::string, kFilesColumns> { "no", "up", "no", "no" }));
-    // As text: "10.00 GB" < "1.50 KB"? no: '0' > '.', so "1.50 KB" comes first.
     EXPECT_EQ(Column(list, FilesColumn::Size),
-        (std::vector<std::string> { "1.50 KB", "10.00 GB", "1000 Bytes", "2.00 MB", "2.00 MB" }));
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "d", "b", "c", "a", "e" }));
+        (std::vector<std::string> { "1000 Bytes", "1.50 KB", "2.00 MB", "2.00 MB", "10.00 GB" }));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "c", "d", "a", "e", "b" }));
 
     icons = list.ColumnClick(FilesColumn::Size);
     EXPECT_EQ(icons[1], "down");
     // Descending; the two equal sizes keep their order (stable).
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "a", "e", "c", "b", "d" }));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "b", "a", "e", "d", "c" }));
 
     // The list keeps itself sorted: a new fill comes in the same order.
     list.Replace(MustFill(data));
-    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "a", "e", "c", "b", "d" }));
+    EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "b", "a", "e", "d", "c" }));
     EXPECT_EQ(list.ColumnClick(FilesColumn::Age)[2], "up"); // another column starts ascending
 }
 
@@ -182,6 +183,41 @@ TEST(Sorting, TitlesIgnoreLetterCaseAndMatchAFullComparison)
         ASSERT_EQ(list.Item(row).RemoteId, std::to_string(expected[row])) << row;
 }
 
+// Each column in its own order, whatever its texts look like: sizes that are no number, negative
+// (shown as 0) or too large to read; ages past 999 days, in the future or no date; the NFO flag.
+TEST(Sorting, SizeAgeAndNfoSortByTheirValues)
+{
+    const long long server = 1'700'002'800;
+    const long long day = 24 * 3600;
+    const std::string data = Line("1", "a", "1e999", server - 1013 * day, "p", true)
+        + Line("2", "b", "1023.7", server - 100 * day, "p") + Line("3", "c", "-5", server + 50 * day, "p", true)
+        + Line("4", "d", "1024", server - 103 * day, "p") + Line("5", "e", "size?", server - 9 * day, "p")
+        + "6:f:|0|x|no date|p6|/s/6|p|\r\n";
+    MainList list;
+    list.SetServerSeconds(server);
+    list.Replace(MustFill(data));
+    // Ties keep the order the rows had before the click.
+    const struct {
+        FilesColumn column;
+        std::vector<std::string> ascending, descending;
+    } cases[] = {
+        { FilesColumn::Size, { "c", "e", "f", "b", "d", "a" }, { "a", "d", "b", "c", "e", "f" } }, // -5 is 0
+        { FilesColumn::Age, { "c", "f", "e", "b", "d", "a" }, { "a", "d", "b", "e", "c", "f" } },
+        { FilesColumn::Nfo, { "b", "d", "e", "f", "a", "c" }, { "a", "c", "b", "d", "e", "f" } },
+    };
+    for (const auto& test : cases) {
+        do // back to the fill order, which is the titles' order
+            list.ColumnClick(FilesColumn::Name);
+        while (!list.Ascending());
+        list.ColumnClick(test.column);
+        EXPECT_EQ(Column(list, FilesColumn::Name), test.ascending) << static_cast<int>(test.column);
+        list.ColumnClick(test.column);
+        EXPECT_EQ(Column(list, FilesColumn::Name), test.descending) << static_cast<int>(test.column);
+    }
+    list.ColumnClick(FilesColumn::Age);
+    EXPECT_EQ(list.CellText(list.RowCount() - 1, FilesColumn::Age), "1013");
+}
+
 TEST(Sorting, AgeAndEditedTitles)
 {
     const long long server = 1'700'002'800;
@@ -198,9 +234,9 @@ TEST(Sorting, AgeAndEditedTitles)
     EXPECT_EQ(Column(list, FilesColumn::Name), (std::vector<std::string> { "y", "z", "Zulu" }));
 }
 
-// Ages of many rows, both directions, after an earlier sort: the order a stable sort of the age
-// texts gives, ties in the order the rows had before the click.
-TEST(Sorting, AgeMatchesAStableSortOfItsTextBothWays)
+// Ages of many rows, both directions, after an earlier sort: the order a stable sort of the days
+// gives, ties in the order the rows had before the click.
+TEST(Sorting, AgeMatchesAStableSortOfItsDaysBothWays)
 {
     const long long server = 1'700'002'800;
     std::mt19937 random(7);
@@ -219,8 +255,10 @@ TEST(Sorting, AgeMatchesAStableSortOfItsTextBothWays)
         std::vector<std::pair<std::string, std::string>> before; // age text, RemoteId
         for (std::size_t row = 0; row < list.RowCount(); ++row)
             before.emplace_back(list.CellText(row, FilesColumn::Age), list.Item(row).RemoteId);
-        std::stable_sort(before.begin(), before.end(),
-            [&](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; });
+        auto days = [](const std::string& age) { return std::stoll(age); };
+        std::stable_sort(before.begin(), before.end(), [&](const auto& a, const auto& b) {
+            return ascending ? days(a.first) < days(b.first) : days(a.first) > days(b.first);
+        });
         const auto icons = list.ColumnClick(FilesColumn::Age);
         ASSERT_EQ(icons[2], ascending ? "up" : "down");
         ASSERT_EQ(list.RowCount(), before.size());
@@ -248,28 +286,54 @@ std::string ManyRows()
         std::string title = random() % 2 ? "Shared.Prefix.Of.Many.Posts.Beyond.Forty.Bytes." : "";
         title += "abcXYZ."[random() % 7];
         title += std::to_string(random() % 500);
-        data += Line(std::to_string(i), title, std::to_string(random() % 5'000'000'000ULL),
-            1'699'000'000 + (random() % 2'000'000), "p");
+        const std::string size = std::to_string(random() % 5'000'000'000ULL);
+        const long long date = 1'601'000'000 + static_cast<long long>(random() % 100'000'000); // to 1157 days
+        data += Line(std::to_string(i), title, size, date, "p", random() % 3 == 0);
     }
     return data;
 }
 
-TEST(Sorting, LargeListsMatchAStableSortOfTheirTextsWhileLettingEventsRun)
+// The value a column sorts by: titles ignoring letter case, sizes by bytes, ages by days.
+struct SortValue {
+    std::string text;
+    double number = 0;
+    bool operator<(const SortValue& other) const
+    {
+        return text != other.text ? text < other.text : number < other.number;
+    }
+};
+
+SortValue SortValueOf(const MainList& list, std::size_t row, FilesColumn column)
+{
+    switch (column) {
+    case FilesColumn::Size:
+        return { {}, list.Record(row).size };
+    case FilesColumn::Age:
+        return { {}, static_cast<double>(std::stoll(list.CellText(row, column))) };
+    case FilesColumn::Nfo:
+        return { {}, list.Record(row).hasNfo ? 1.0 : 0.0 };
+    case FilesColumn::Name:
+        break;
+    }
+    return { Lower(list.CellText(row, column)), 0 };
+}
+
+TEST(Sorting, LargeListsMatchAStableSortOfTheirValuesWhileLettingEventsRun)
 {
     MainList list;
     list.SetServerSeconds(1'701'000'000);
     list.Replace(MustFill(ManyRows()));
     int pumps = 0;
     list.pumpEvents = [&pumps] { ++pumps; };
-    for (const FilesColumn column : { FilesColumn::Name, FilesColumn::Size, FilesColumn::Age }) {
+    for (const FilesColumn column : { FilesColumn::Name, FilesColumn::Size, FilesColumn::Age, FilesColumn::Nfo }) {
         for (int click = 0; click < 2; ++click) {
-            std::vector<std::pair<std::string, std::string>> before; // lower-cased text, RemoteId
+            std::vector<std::pair<SortValue, std::string>> before; // sort value, RemoteId
             for (std::size_t row = 0; row < list.RowCount(); ++row)
-                before.emplace_back(Lower(list.CellText(row, column)), list.Item(row).RemoteId);
+                before.emplace_back(SortValueOf(list, row, column), list.Item(row).RemoteId);
             list.ColumnClick(column);
             const bool ascending = list.Ascending();
             std::stable_sort(before.begin(), before.end(),
-                [&](const auto& a, const auto& b) { return ascending ? a.first < b.first : a.first > b.first; });
+                [&](const auto& a, const auto& b) { return ascending ? a.first < b.first : b.first < a.first; });
             const int pumpsBefore = pumps;
             for (std::size_t row = 0; row < list.RowCount(); ++row)
                 ASSERT_EQ(list.Item(row).RemoteId, before[row].second)
@@ -352,6 +416,38 @@ TEST(ListActions, TitleEditQueuesTheCleanedTitleAndForgetsTheUpdateLayer)
     EXPECT_EQ(NfoForDoubleClick(list, 0, false)->index, "42");
 }
 
+// Events run during the edit: a re-sort moves the post, a refill replaces the rows, or the post
+// is gone. The update names the edited post and only its row takes the new title.
+TEST(ListActions, TitleEditFollowsThePostThroughEventsThatMoveIt)
+{
+    const std::string data = Line("1", "Alpha", "1", 1, "p") + Line("2", "Beta", "1", 1, "p");
+    const struct {
+        const char* name;
+        std::function<void(MainList&)> meanwhile;
+        std::vector<std::string> titles;
+    } cases[] = {
+        { "re-sorted", [](MainList& list) { list.ColumnClick(FilesColumn::Name); }, { "Edited", "Beta" } },
+        { "refilled in another order",
+            [](MainList& list) {
+                list.Replace(MustFill(Line("3", "Gamma", "1", 1, "p") + Line("2", "Beta", "1", 1, "p")
+                    + Line("1", "Alpha", "1", 1, "p")));
+            },
+            { "Gamma", "Beta", "Edited" } },
+        { "gone", [](MainList& list) { list.Replace(MustFill(Line("2", "Beta", "1", 1, "p"))); }, { "Beta" } },
+    };
+    for (const auto& test : cases) {
+        MainList list;
+        list.Replace(MustFill(data));
+        RecordingAdminQueue queue;
+        Runtime runtime;
+        runtime.pumpEvents = [&] { test.meanwhile(list); };
+        EndTitleEdit(list, 0, "edited", nullptr, queue, runtime); // row 0 shows "Alpha" (post 1)
+        EXPECT_EQ(queue.Infos(), (std::vector<std::string> { "UpdateTitle:1|alt__binaries__cat|Edited|p1" }))
+            << test.name;
+        EXPECT_EQ(Column(list, FilesColumn::Name), test.titles) << test.name;
+    }
+}
+
 } // namespace
 } // namespace quillon
 
@@ -376,8 +472,11 @@ TEST(Fill, OnePassScanAgreesWithSplittingLineByLine)
         std::vector<std::string> expectedTitles;
         ColonFollowers expectedLetters;
         ForEachCrLfPiece(text, [&](std::string_view line) {
-            if (const auto f = ParseIndexLine(line, &expectedLetters))
+            if (const auto f = ParseIndexLine(line, &expectedLetters)) {
                 expectedTitles.emplace_back(f->title);
+                if (!f->title.empty() && f->title[0] >= 'a' && f->title[0] <= 'z')
+                    expectedLetters.letters[static_cast<std::size_t>(f->title[0] - 'a' + 1)] = true;
+            }
         });
         const FilledRows rows = MustFill(text);
         std::vector<std::string> titles;

@@ -221,12 +221,25 @@ TEST_F(DownloadFixture, NothingIsWrittenOrOpenedWhenNoDocumentComesBack)
 TEST_F(DownloadFixture, AWriteErrorOpensNothing)
 {
     const auto rows = Select(1);
+    fs::create_directories(store.TmpDir() / "Blocked.Nzb" / "inside"); // nothing can replace it
     const DownloadOutcome outcome
-        = DownloadSelectedPosts(rows, std::string("AC/DC Live"), service.Fetch(), store, random, list.Hooks());
+        = DownloadSelectedPosts(rows, std::string("Blocked"), service.Fetch(), store, random, list.Hooks());
     EXPECT_EQ(outcome.result, DownloadResult::WriteFailed);
     EXPECT_EQ(outcome.path, "");
     EXPECT_TRUE(list.opened.empty());
-    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Files(), std::vector<std::string> { "Blocked.Nzb" });
+}
+
+// A title that names a folder is downloaded all the same, under the name its NFO would get.
+TEST_F(DownloadFixture, ATitleThatIsNoFileNameIsStillWritten)
+{
+    const auto rows = Select(1);
+    const DownloadOutcome outcome
+        = DownloadSelectedPosts(rows, std::string("AC/DC Live"), service.Fetch(), store, random, list.Hooks());
+    ASSERT_EQ(outcome.result, DownloadResult::Written);
+    EXPECT_EQ(outcome.path, (store.TmpDir() / "AC_DC Live.Nzb").string());
+    EXPECT_EQ(list.opened, std::vector<std::string> { outcome.path });
+    EXPECT_EQ(Files(), std::vector<std::string> { "AC_DC Live.Nzb" });
 }
 
 TEST_F(DownloadFixture, WithoutACurrentItemNothingHappens)

@@ -95,6 +95,29 @@ TEST(NzbEntriesFromText, WithoutTheGeneratedCommentKeepsTheClosingText)
     EXPECT_EQ(NzbEntriesFromText(test::ServiceDocument(post, false)), post[0] + post[1] + "</nzb>\r\n");
 }
 
+// A service document without the XML declaration: its head is no entry, and the document written
+// from it gets the header lines.
+TEST(NzbEntriesFromText, AHeadWithoutTheXmlDeclarationIsNoEntry)
+{
+    const auto post = test::PostEntries(1);
+    const std::string full = test::ServiceDocument(post);
+    const std::string withoutDeclaration = full.substr(full.find("<!DOCTYPE"));
+    const std::string bare = post[0] + post[1]; // entries only, nothing before them
+    for (const std::string& document : { withoutDeclaration, bare }) {
+        EXPECT_EQ(NzbEntriesFromText(document), bare);
+        TempDir dir;
+        LocalStore store(dir.path());
+        ASSERT_TRUE(store.CreateFolders());
+        std::string entries = NzbEntriesFromText(document);
+        RandomSequence random;
+        const std::string path = SaveMultiNzb(entries, 1, "Undeclared", store, random);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(ReadBytes(path).rfind(std::string(kNzbHeaderLine1) + "\r\n", 0), 0u);
+        EXPECT_TRUE(test::ValidAgainstDtd(path));
+    }
+    EXPECT_EQ(NzbEntriesFromText("<html>Service busy</html>"), "");
+}
+
 TEST(GetNzbData, ReadsRealNzbFiles)
 {
     const fs::path data = fs::path(QUILLON_TEST_DATA) / "nzb";
@@ -283,9 +306,6 @@ TEST(SaveMultiNzb, GivesAnEmptyPathAndWritesNothingOnError)
     };
     const Case cases[] = {
         { "no entries", "nothing here", "Title" },
-        { "title names a folder", good, "AC/DC Live" },
-        { "title escapes the folder", good, "../../escaped" },
-        { "title too long", good, std::string(300, 'x') },
         { "LF line ends", GetNzbData(fs::path(QUILLON_TEST_DATA) / "nzb" / "big_buck_bunny.nzb"), "Bunny" },
     };
     for (const Case& c : cases) {
@@ -295,7 +315,40 @@ TEST(SaveMultiNzb, GivesAnEmptyPathAndWritesNothingOnError)
         EXPECT_EQ(SaveMultiNzb(entries, 1, c.title, store, random), "");
     }
     EXPECT_TRUE(fs::is_empty(store.TmpDir()));
-    EXPECT_FALSE(fs::exists(dir.path() / "escaped.Nzb"));
+}
+
+// Titles that are no file names are made into one, as an NFO's name is: inside Tmp, always.
+TEST(SaveMultiNzb, TitlesThatAreNoFileNamesAreMadeSafe)
+{
+    const std::string accents = "x" + [] {
+        std::string text;
+        for (int i = 0; i < 150; ++i)
+            text += "\xC3\xA9"; // é in UTF-8
+        return text;
+    }();
+    const struct {
+        std::string title;
+        std::size_t rows;
+        std::string fileName;
+    } cases[] = {
+        { "AC/DC Live", 1, "AC_DC Live.Nzb" }, { "Back\\Slash", 2, "Back_Slash (M).Nzb" },
+        { "../../escaped", 1, ".._.._escaped.Nzb" }, { "..", 1, "_.Nzb" },
+        { std::string("nul\0byte", 8), 1, "nul_byte.Nzb" },
+        { std::string(300, 'x'), 1, std::string(236, 'x') + ".Nzb" },
+        { accents, 1, accents.substr(0, 235) + ".Nzb" }, // not inside a character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_EQ(NzbFileName(c.title, c.rows), c.fileName);
+        TempDir dir;
+        LocalStore store(dir.path());
+        ASSERT_TRUE(store.CreateFolders());
+        const auto post = test::PostEntries(1);
+        std::string entries = post[0] + post[1];
+        RandomSequence random;
+        EXPECT_EQ(SaveMultiNzb(entries, c.rows, c.title, store, random), (store.TmpDir() / c.fileName).string());
+        EXPECT_TRUE(fs::is_regular_file(store.TmpDir() / c.fileName));
+    }
 }
 
 TEST(SaveMultiNzb, KeepsTheClosingTextOfADocumentWithoutTheGeneratedComment)

@@ -207,15 +207,15 @@ private slots:
         Harness h;
         frmMain& w = *h.window;
         h.Search("Movie");
-        // Letters follow ":" + capital in the hits: M (1 and 4), N and Z; "movie" is no M.
+        // Letters follow the hits' first letters, whatever their case: M (1, 2 and 4), N and Z.
         for (char letter : std::string("MNZ"))
             QVERIFY2(w.cmdAtoZ[static_cast<std::size_t>(letter - 64)]->isEnabled(), &letter);
         QVERIFY(!w.cmdAtoZ[2]->isEnabled());
         QTest::mouseClick(w.cmdAtoZ[13], Qt::LeftButton);
         QStringList titles = h.Titles();
         titles.sort();
-        QCOMPARE(titles, (QStringList { "Movie 2010 DVDRip XviD", "Movie.Night 2011" }));
-        QVERIFY(w.lblStatusText->text().endsWith("(2 M Titles Avaliable.)"));
+        QCOMPARE(titles, (QStringList { "Movie 2010 DVDRip XviD", "Movie.Night 2011", "movie 1999 Other Cut" }));
+        QVERIFY(w.lblStatusText->text().endsWith("(3 M Titles Avaliable.)"));
         // The hits stay the source: another letter gives its own rows.
         QTest::mouseClick(w.cmdAtoZ[26], Qt::LeftButton);
         QCOMPARE(h.Titles(), QStringList { "Zeta Movie Pack" });

@@ -523,10 +523,8 @@ private slots:
         ClickHeader(w.lvFiles, 1);
         QCOMPARE(files.HeaderIcons(), (std::array<std::string, 4> { "no", "up", "no", "no" }));
         QVERIFY(!p.state.FirstSortDone); // not the "Age" header
-        for (std::size_t row = 1; row < files.RowCount(); ++row)
-            QVERIFY(QString::fromStdString(files.CellText(row - 1, FilesColumn::Size))
-                        .compare(QString::fromStdString(files.CellText(row, FilesColumn::Size)), Qt::CaseInsensitive)
-                <= 0);
+        for (std::size_t row = 1; row < files.RowCount(); ++row) // by byte count
+            QVERIFY(files.Record(row - 1).size <= files.Record(row).size);
         const QModelIndexList selected = w.lvFiles->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(std::string(files.Line(static_cast<std::size_t>(selected.front().row()))), chosen);

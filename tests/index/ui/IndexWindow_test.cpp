@@ -187,13 +187,13 @@ private slots:
             return QIcon();
         };
         w.lvFiles.header()->sectionClicked(1);
-        QCOMPARE(w.Titles(), (QStringList { "c", "A", "b" })); // "1.50 KB" < "1000 Bytes" < "2.00 MB"
+        QCOMPARE(w.Titles(), (QStringList { "A", "c", "b" })); // by bytes: 1000, 1536, 2097152
         w.model.headerData(1, Qt::Horizontal, Qt::DecorationRole);
         QCOMPARE(keys.last(), QString("up"));
         w.lvFiles.header()->sectionClicked(1);
         w.model.headerData(1, Qt::Horizontal, Qt::DecorationRole);
         QCOMPARE(keys.last(), QString("down"));
-        QCOMPARE(w.Titles(), (QStringList { "b", "A", "c" }));
+        QCOMPARE(w.Titles(), (QStringList { "b", "c", "A" }));
     }
 
     void titlesShowAsUtf8OrWindows1252()
