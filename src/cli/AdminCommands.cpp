@@ -7,6 +7,7 @@
 #include "filter/TitlePattern.h"
 #include "index/AdminActions.h"
 #include "index/ListActions.h"
+#include "nzb/FileIndex.h"
 #include "service/DatabaseAdminQueue.h"
 
 #include <cctype>
@@ -21,7 +22,15 @@ constexpr const char* kAdminUsage = "usage: quillon-cli admin delete CATEGORY RE
                                     "       quillon-cli admin ban CATEGORY REMOTEID [--letter X]\n"
                                     "       quillon-cli admin recreate CATEGORY\n"
                                     "       quillon-cli admin retitle CATEGORY REMOTEID TITLE [--letter X]\n"
-                                    "       quillon-cli admin strip CATEGORY PATTERN [--letter X]\n";
+                                    "       quillon-cli admin strip CATEGORY PATTERN [--letter X]\n"
+                                    "       quillon-cli admin file-index CATEGORY REMOTEID [--letter X]\n";
+
+// How the command line peeks into one RAR volume for a file index. The NNTP peek session is
+// not part of this build yet; until it is, there is none and file-index says so.
+ArchivePeek CommandLineArchivePeek(Session&)
+{
+    return nullptr;
+}
 
 // Passes actions on to the database and keeps their "Info" texts for printing.
 class PrintedQueue final : public AdminQueue {
@@ -106,15 +115,22 @@ std::optional<std::size_t> RowOfRemoteId(Session& session, const std::string& re
     return std::nullopt;
 }
 
-// Waits for the database to take everything; prints the rows, or the reason it could not.
-int Finish(Session& session, DatabaseAdminQueue& database, const PrintedQueue& printed, bool printRows)
+// Waits for the database to take everything handed in; false (and the reason) when it did not.
+bool Delivered(Session& session, DatabaseAdminQueue& database)
 {
     const DatabaseQueueReport report = database.WaitUntilIdle(std::chrono::seconds(kAdminConnectTimeoutSeconds + 30));
-    if (!report.idle || report.lost > 0) {
-        session.call.err << "quillon-cli: the administrators' database did not take the change: "
-                         << (report.idle ? report.lastError : std::string("no answer")) << "\n";
+    if (report.idle && report.lost == 0)
+        return true;
+    session.call.err << "quillon-cli: the administrators' database did not take the change: "
+                     << (report.idle ? report.lastError : std::string("no answer")) << "\n";
+    return false;
+}
+
+// Prints the queued rows once the database has them.
+int Finish(Session& session, DatabaseAdminQueue& database, const PrintedQueue& printed, bool printRows)
+{
+    if (!Delivered(session, database))
         return kFailed;
-    }
     if (printRows)
         for (const std::string& info : printed.Infos())
             session.call.out << info << '\n';
@@ -136,6 +152,33 @@ private:
     LogSink previous_;
 };
 
+int FileIndexCommand(
+    Session& session, clsCats&, const std::string& remoteId, AdminQueue& queue, DatabaseAdminQueue& database)
+{
+    const ArchivePeek peek = CommandLineArchivePeek(session);
+    if (!peek) {
+        session.call.err << "quillon-cli: archive peeking is not available in this build\n";
+        return kFailed;
+    }
+    const std::optional<std::size_t> row = RowOfRemoteId(session, remoteId);
+    if (!row)
+        return kFailed;
+    const FileIndexPost post { session.files.Item(*row), std::string(session.files.Title(*row)) };
+    const FetchNzbFunction fetch
+        = [&session](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(session.context, db, index, rpath, fileName, pdate); };
+    const std::optional<FileIndexOutcome> outcome
+        = CreateFileIndex(post, fetch, peek, queue, session.state, session.runtime);
+    if (!outcome) {
+        session.call.err << "quillon-cli: the post's NZB could not be fetched\n";
+        return kFailed;
+    }
+    if (!Delivered(session, database))
+        return kFailed;
+    session.call.out << outcome->text;
+    return kOk;
+}
+
 struct AdminCall {
     std::string verb;
     Options options;
@@ -152,7 +195,7 @@ int ExpectedArguments(const std::string& verb)
         return 0;
     if (verb == "retitle")
         return 2;
-    if (verb == "strip")
+    if (verb == "strip" || verb == "file-index")
         return 1;
     return -2;
 }
@@ -227,6 +270,8 @@ int CmdAdmin(Invocation& call)
             call.out << session.files.Title(*row) << '\n';
         return status;
     }
+    if (admin.verb == "file-index")
+        return FileIndexCommand(session, *chosen, args[1], queue, database);
     // strip
     ListRows rows(session.files);
     StripTitlePattern(args[1], rows, queue, nullptr);

@@ -86,10 +86,16 @@ TEST_F(CliAdminTest, UnreachableDatabaseExitsOneWithOneLine)
     ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_NE(r.err.find("cannot connect"), std::string::npos) << r.err;
 
-    for (const std::vector<std::string>& usage : std::vector<std::vector<std::string>> { { "admin" },
-             { "admin", "delete", "a.b.multimedia" }, { "admin", "ban", "a.b.multimedia" },
-             { "admin", "recreate", "a.b.multimedia", "--letter", "A" }, { "admin", "zap", "a.b.multimedia" } })
+    for (const std::vector<std::string>& usage :
+        std::vector<std::vector<std::string>> { { "admin" }, { "admin", "delete", "a.b.multimedia" },
+            { "admin", "ban", "a.b.multimedia" }, { "admin", "recreate", "a.b.multimedia", "--letter", "A" },
+            { "admin", "zap", "a.b.multimedia" }, { "admin", "file-index", "a.b.multimedia" } })
         EXPECT_EQ(Cli(usage).status, 2) << usage.back();
+
+    // Until the archive peek is built in, a file index cannot find folders: said, not faked.
+    const Result index = Cli({ "admin", "file-index", "a.b.multimedia", rows[0][4] });
+    EXPECT_EQ(index.status, 1);
+    EXPECT_EQ(Lines(index.err).size(), 1u) << index.err;
 }
 
 TEST_F(CliAdminTest, DeleteBanRecreateRetitleAndStripWriteTheirRows)

@@ -5,8 +5,10 @@
 #include "app/ui/frmMain.h"
 #include "index/AdminActions.h"
 #include "nzb/ui/NzbListActions.h"
+#include "service/Service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -26,6 +28,7 @@ MainAdminActions::MainAdminActions(frmMain& window)
     connect(w_.mnuDelete, &QAction::triggered, this, [this] { Delete(); });
     connect(w_.mnuDeleteAndBanPoster, &QAction::triggered, this, [this] { DeleteAndBanPoster(); });
     connect(w_.mnuRecreateBaseFile, &QAction::triggered, this, [this] { RecreateBaseFile(); });
+    connect(w_.mnuCreateFileIndex, &QAction::triggered, this, [this] { CreateFileIndex(); });
 }
 
 MainAdminActions::~MainAdminActions() = default; // the queue gives its worker a few seconds
@@ -98,6 +101,28 @@ void MainAdminActions::DeleteAndBanPoster()
 void MainAdminActions::RecreateBaseFile()
 {
     WithoutRefresh([this] { quillon::RecreateBaseFile(w_.Index().Categories().SelectedRecord(), Queue()); });
+}
+
+std::optional<FileIndexOutcome> MainAdminActions::CreateFileIndex()
+{
+    std::optional<FileIndexPost> post;
+    const QModelIndex current = w_.lvFiles->currentIndex();
+    const MainList& files = w_.Index().Files();
+    if (current.isValid() && static_cast<std::size_t>(current.row()) < files.RowCount()) {
+        const auto row = static_cast<std::size_t>(current.row());
+        post = FileIndexPost { files.Item(row), std::string(files.Title(row)) };
+    }
+    const ServiceContext context = w_.Context();
+    const FetchNzbFunction fetch
+        = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
+    std::optional<FileIndexOutcome> outcome;
+    WithoutRefresh([&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = quillon::CreateFileIndex(post, fetch, peek_, Queue(), w_.State(), w_.RuntimeRef());
+        QApplication::restoreOverrideCursor();
+    });
+    return outcome;
 }
 
 } // namespace quillon

@@ -5,6 +5,7 @@
 // the database work runs on the queue's worker thread, so the window never waits for it. The
 // queue is made at the first action, from Control.ini's AdminConnection or the service's host.
 // It lives as a child of the window.
+#include "nzb/FileIndex.h"
 #include "service/DatabaseAdminQueue.h"
 
 #include <QObject>
@@ -24,6 +25,13 @@ public:
     void Delete();
     void DeleteAndBanPoster();
     void RecreateBaseFile();
+    // Create File Index on lvFiles' current post. Returns what was made (nothing without a post
+    // or its NZB).
+    std::optional<FileIndexOutcome> CreateFileIndex();
+
+    // How Create File Index peeks into one RAR volume (the archive peek session). Without one
+    // every peek counts as failed, so no folder is found and nothing is stored.
+    void SetArchivePeek(ArchivePeek peek) { peek_ = std::move(peek); }
 
     // Where the window's actions go.
     AdminQueue& Queue() { return *this; }
@@ -39,6 +47,7 @@ private:
 
     frmMain& w_;
     std::unique_ptr<DatabaseAdminQueue> database_;
+    ArchivePeek peek_;
 };
 
 // Creates the window's MainAdminActions (object name "MainAdminActions"), connects the Admin

@@ -153,6 +153,47 @@ private slots:
         QVERIFY(test::QueueRows(*db) == expected);
     }
 
+    void fileIndexIsStoredAsThePostsNfo()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+
+        Program p(*connection);
+        frmMain& w = p.Start();
+        std::vector<std::string> peeked;
+        std::vector<bool> running;
+        auto* admin = w.findChild<MainAdminActions*>("MainAdminActions");
+        QVERIFY(admin);
+        admin->SetArchivePeek([&](std::string_view id) -> std::string {
+            peeked.emplace_back(id);
+            running.push_back(w.State().FileIndexRunning);
+            return peeked.size() == 1 ? std::string("Movie\\CD1\\a.avi-@-1|") : std::string("Movie\\CD2\\b.avi-@-1|");
+        });
+        w.mnuCreateFileIndex->trigger(); // no current post: nothing
+        QVERIFY(peeked.empty());
+
+        ChooseCategory(w, 0);
+        SelectRows(w, { 0 });
+        const MainList& files = w.Index().Files();
+        const clsNzbListItems post = files.Item(0);
+        const std::string title(files.Title(0));
+        QVERIFY(db->Execute("INSERT INTO " + post.RemoteGroupName + " (postid, nfo, qdetails) VALUES (?, '', '0|0')",
+            { post.RemotePostId }));
+        w.mnuCreateFileIndex->trigger();
+        QVERIFY(peeked.size() >= 2); // every RAR volume
+        QVERIFY(std::find(running.begin(), running.end(), false) == running.end());
+        QVERIFY(!w.State().FileIndexRunning);
+        const std::string where = " FROM " + post.RemoteGroupName + " WHERE postid=" + post.RemotePostId;
+        QTRY_COMPARE_WITH_TIMEOUT(test::QueryValue(*db, "SELECT qdetails" + where), std::string("0|0|1"), 10000);
+        QCOMPARE(test::QueryValue(*db, "SELECT nfo" + where),
+            "File List For " + title
+                + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\nMovie\r\n\r\n");
+    }
+
     void aDatabaseThatNeverAnswersLeavesTheWindowWorking()
     {
         if (!test::AdminConnection())
