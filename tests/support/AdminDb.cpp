@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,21 @@ std::optional<std::string> AdminConnection()
     if (!text || !*text)
         return std::nullopt;
     return std::string(text);
+}
+
+AdminDbLock::AdminDbLock()
+{
+    const char* folder = std::getenv("ODBCSYSINI");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/quillon-admin-tests.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_EX);
+}
+
+AdminDbLock::~AdminDbLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // releases the lock
 }
 
 std::unique_ptr<OdbcConnection> OpenAdminDb(const std::string& connectionText)

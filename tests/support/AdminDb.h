@@ -16,6 +16,19 @@ inline constexpr const char* kNoAdminDatabase
 
 std::optional<std::string> AdminConnection();
 
+// Tests of several programs share the one database: each holds this lock (a file lock beside the
+// database's odbcinst.ini) while it uses it.
+class AdminDbLock {
+public:
+    AdminDbLock();
+    ~AdminDbLock();
+    AdminDbLock(const AdminDbLock&) = delete;
+    AdminDbLock& operator=(const AdminDbLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // A connection for checking; fails the test when it cannot be opened.
 std::unique_ptr<OdbcConnection> OpenAdminDb(const std::string& connectionText);
 

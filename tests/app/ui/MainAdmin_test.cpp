@@ -107,6 +107,7 @@ private slots:
         const std::optional<std::string> connection = test::AdminConnection();
         if (!connection)
             QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
         auto db = test::OpenAdminDb(*connection);
         QVERIFY(db);
         test::ResetAdminTables(*db);
@@ -158,6 +159,7 @@ private slots:
         const std::optional<std::string> connection = test::AdminConnection();
         if (!connection)
             QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
         auto db = test::OpenAdminDb(*connection);
         QVERIFY(db);
         test::ResetAdminTables(*db);
