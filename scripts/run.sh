@@ -25,8 +25,11 @@ mkdir -p "$data/software" && cp "$program/Quillon" "$data/software/Quillon.exe"
 "$program/quillon-standin" serve --data "$data" --host 127.0.0.1 --port "$port" &
 standin=$!
 xvfb=
+db_dir=/dev/shm/quillon-demo-db-$$
+db_port=${QUILLON_DEMO_DB_PORT:-$((port + 1))}
 cleanup() {
   kill "$standin" 2>/dev/null || true
+  bash "$repo/scripts/mariadb-private.sh" stop "$db_dir" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -39,6 +42,23 @@ if grep -q '^ServiceHost=' "$ini"; then
 else
   printf 'ServiceHost=127.0.0.1:%s\r\n' "$port" >> "$ini"
 fi
+
+# The administrators' database: a private MariaDB on loopback. The stand-in grants administrator
+# mode to its admin key, so the demo's installation key is that key: the Admin menu, multiple
+# selection and in-place title editing work.
+set_setting() {
+  sed -i "/^$1=/d" "$ini"
+  printf '%s=%s\r\n' "$1" "$2" >>"$ini"
+}
+if bash scripts/mariadb-private.sh start "$db_dir" "$db_port" >/dev/null; then
+  . "$db_dir/env"
+  set_setting AdminConnection "$QUILLON_ADMIN_CONNECTION"
+  echo "Administrators' database on 127.0.0.1:$db_port (database igroups)"
+else
+  echo "The administrators' database did not start: administrators' changes go nowhere" >&2
+fi
+admin_key=$(sed -n 's/^admin_key=//p' "$data/standin.conf" 2>/dev/null | tr -d '\r')
+set_setting InstallationKey "${admin_key:-QUILLON-ADMIN-KEY}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Xvfb on :99 (take screenshots with: import -window root -display :99 shot.png)"

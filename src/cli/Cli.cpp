@@ -26,6 +26,7 @@ const std::map<std::string, Command>& Commands()
         { "search", CmdSearch },
         { "nzb", CmdNzb },
         { "nfo", CmdNfo },
+        { "admin", CmdAdmin },
     };
     return commands;
 }
@@ -41,6 +42,8 @@ void PrintUsage(std::ostream& err)
            "  nzb CATEGORY REMOTEID... [--letter X] [--open]\n"
            "                                      one NZB document of the posts, in Tmp\n"
            "  nfo CATEGORY REMOTEID [--letter X]  a post's NFO, in Tmp\n"
+           "  admin delete|ban|recreate|retitle|strip CATEGORY ...\n"
+           "                                      administrators' changes (quillon-cli admin for more)\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

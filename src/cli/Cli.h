@@ -47,5 +47,6 @@ int CmdShow(Invocation& call);
 int CmdSearch(Invocation& call);
 int CmdNzb(Invocation& call);
 int CmdNfo(Invocation& call);
+int CmdAdmin(Invocation& call);
 
 } // namespace quillon::cli

@@ -262,6 +262,24 @@ std::string MainList::CellText(std::size_t row, FilesColumn column) const
     return {};
 }
 
+void MainList::RemoveRecords(const std::vector<std::uint32_t>& records)
+{
+    if (records.empty())
+        return;
+    std::vector<bool> removed(rows_.records.size(), false);
+    for (std::uint32_t record : records)
+        if (record < removed.size())
+            removed[record] = true;
+    ++*changes_;
+    Change([&] {
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < order_.size(); ++row)
+            if (!removed[order_[row]])
+                order_[kept++] = order_[row];
+        order_.resize(kept);
+    });
+}
+
 void MainList::SetTitle(std::size_t row, std::string title)
 {
     const std::uint32_t index = order_.at(row);

@@ -74,6 +74,12 @@ public:
     // whether the records it holds are still the list's.
     std::uint64_t Fills() const { return fills_; }
 
+    // The record behind `row`: it stays the same record until the next fill, wherever sorting
+    // moves its row.
+    std::uint32_t RecordIndex(std::size_t row) const { return order_.at(row); }
+    // Removes the rows of these records (an administrator's Delete), in one change.
+    void RemoveRecords(const std::vector<std::uint32_t>& records);
+
     // The in-place title edit: the row's text becomes `title`.
     void SetTitle(std::size_t row, std::string title);
 

@@ -15,6 +15,12 @@ public:
     virtual ~AdminQueue() = default;
     // Inserts one queue row for `action` with `payload`.
     virtual void AdminQueueAction(std::string_view action, std::string_view payload) = 0;
+    // Stores `nfo` as the NFO of post `postId` in the group's table `table` and marks the post as
+    // having one. A queue without a database stores nothing.
+    virtual void StorePostNfo(std::string_view table, std::string_view postId, std::string_view nfo)
+    {
+        (void)table, (void)postId, (void)nfo;
+    }
 };
 
 inline constexpr std::string_view kQueueWaiting = "Waiting";
@@ -46,7 +52,19 @@ public:
         rows_.push_back({ QueueInfo(action, payload), std::string(kQueueWaiting) });
     }
 
+    struct Nfo {
+        std::string table;
+        std::string postId;
+        std::string text;
+        bool operator==(const Nfo&) const = default;
+    };
+    void StorePostNfo(std::string_view table, std::string_view postId, std::string_view nfo) override
+    {
+        nfos_.push_back({ std::string(table), std::string(postId), std::string(nfo) });
+    }
+
     const std::vector<Row>& Rows() const { return rows_; }
+    const std::vector<Nfo>& Nfos() const { return nfos_; }
     std::vector<std::string> Infos() const
     {
         std::vector<std::string> infos;
@@ -57,6 +75,7 @@ public:
 
 private:
     std::vector<Row> rows_;
+    std::vector<Nfo> nfos_;
 };
 
 } // namespace quillon

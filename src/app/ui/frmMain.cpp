@@ -3,6 +3,7 @@
 #include "app/OsName.h"
 #include "app/ServerClock.h"
 #include "app/ui/ListColumns.h"
+#include "app/ui/MainAdminActions.h"
 #include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/MainNzbActions.h"
@@ -120,6 +121,7 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     runtime_.progress.reset = [this] { ProgressBar1->setValue(0); };
     ConnectFilterActions(*this);
     ConnectNzbActions(*this);
+    ConnectAdminActions(*this);
 }
 
 frmMain::~frmMain()

@@ -581,6 +581,8 @@ private slots:
             [](const standin::Request& r) { return standin::Reply { r.Param("key") + " admin" }; });
         frmMain& w = p.Start();
         QVERIFY(w.IsAdministrator());
+        RecordingAdminQueue recorded; // instead of the database
+        w.Index().SetAdminQueue(&recorded);
         PressAndClick(w.lvCats, 1);
         QVERIFY(!w.Index().Categories().record(1).LatestData.empty());
         MainList& files = w.Index().Files();
@@ -591,9 +593,9 @@ private slots:
 
         const std::string typed = "the_new.title (2024): it's";
         QVERIFY(model->setData(model->index(4, 0), QString::fromStdString(typed), Qt::EditRole));
-        QTRY_COMPARE(w.Index().RecordedAdminActions().Rows().size(), std::size_t { 1 });
+        QTRY_COMPARE(recorded.Rows().size(), std::size_t { 1 });
         const std::string cleaned = CleanEditedTitle(typed);
-        QCOMPARE(w.Index().RecordedAdminActions().Infos().front(),
+        QCOMPARE(recorded.Infos().front(),
             QueueInfo("UpdateTitle", JoinPayload({ item.RemoteId, item.RemoteGroupName, cleaned, item.RemotePostId })));
         bool shown = false;
         for (std::size_t row = 0; row < files.RowCount(); ++row)

@@ -1,0 +1,232 @@
+// The main window's Admin menu and title edit against the private MariaDB: rows leave the list at
+// once and arrive in groupupdates as "Waiting" rows; a database that never answers leaves the
+// window working.
+#include "Generator.h"
+#include "app/ui/MainAdminActions.h"
+#include "app/ui/MainIndex.h"
+#include "app/ui/QtRuntime.h"
+#include "app/ui/frmMain.h"
+#include "support/AdminDb.h"
+#include "support/Standin.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace quillon;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& DataFolder()
+{
+    static test::TempDir folder;
+    static const bool made = [] {
+        standin::GenerateOptions options;
+        options.categories = 2;
+        options.bigPosts = 60;
+        options.posts = 40;
+        options.updates = 12;
+        standin::Generate(folder.path(), options);
+        return true;
+    }();
+    (void)made;
+    return folder.path();
+}
+
+// A program folder over the stand-in, with the given database, and an administrator's window.
+struct Program {
+    explicit Program(const std::string& connection)
+        : standin(std::make_unique<test::RunningStandin>(DataFolder()))
+    {
+        test::WriteBytes(dir / "Control.ini",
+            "[APPLICATION]\r\nServiceHost=" + standin->Host() + "\r\nAdminConnection=" + connection + "\r\n");
+        standin->server().RouteAny("/vantor/Admin/GetAdminStatus.php",
+            [](const standin::Request& r) { return standin::Reply { r.Param("key") + " admin" }; });
+        state.CommandLine = "StartUp";
+        runtime.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    }
+    frmMain& Start()
+    {
+        MainWindowOptions options;
+        options.ticks = TickSource::Manual;
+        window = std::make_unique<frmMain>(state, LocalStore(dir.path()), runtime, shell, std::move(options));
+        if (!window->Load())
+            qFatal("the main window did not start");
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<test::RunningStandin> standin;
+    ProgramState state;
+    MessageRecorder shell;
+    Runtime runtime = WindowRuntime();
+    std::unique_ptr<frmMain> window;
+};
+
+void ChooseCategory(frmMain& w, int row)
+{
+    QTreeWidgetItem* item = w.lvCats->topLevelItem(row);
+    w.lvCats->scrollToItem(item);
+    QTest::mouseClick(w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(item).center());
+}
+
+void SelectRows(frmMain& w, const std::vector<int>& rows)
+{
+    QItemSelectionModel* selection = w.lvFiles->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+        selection->select(w.lvFiles->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(w.lvFiles->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+}
+
+std::vector<std::string> Lines(const MainList& files)
+{
+    std::vector<std::string> lines;
+    for (std::size_t row = 0; row < files.RowCount(); ++row)
+        lines.emplace_back(files.Line(row));
+    return lines;
+}
+
+} // namespace
+
+class MainAdminTest : public QObject {
+    Q_OBJECT
+private slots:
+    void deleteTitleEditAndRecreateReachTheDatabase()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+
+        Program p(*connection);
+        frmMain& w = p.Start();
+        QVERIFY(w.IsAdministrator());
+        w.mnuRecreateBaseFile->trigger(); // no category chosen: nothing
+        ChooseCategory(w, 0);
+        MainList& files = w.Index().Files();
+        QVERIFY(files.RowCount() >= 6);
+        std::vector<std::string> before = Lines(files);
+        const clsNzbListItems first = files.Item(0);
+        const clsNzbListItems third = files.Item(2);
+
+        SelectRows(w, { 0, 2 });
+        w.mnuDelete->trigger();
+        before.erase(before.begin() + 2);
+        before.erase(before.begin());
+        QCOMPARE(Lines(files), before); // at once, the others in order
+
+        QAbstractItemModel* model = w.lvFiles->model();
+        const clsNzbListItems edited = files.Item(1);
+        QVERIFY(model->setData(model->index(1, 0), QString("my.movie_(2009)"), Qt::EditRole));
+        const auto shown = [&] { // the row may move: the list keeps its sort order
+            for (std::size_t row = 0; row < files.RowCount(); ++row)
+                if (files.Line(row) == edited.Raw)
+                    return files.Title(row) == "My Movie 2009";
+            return false;
+        };
+        QTRY_VERIFY(shown()); // the edit ends once the editor has closed
+        w.mnuRecreateBaseFile->trigger();
+
+        const std::string group = first.RemoteGroupName;
+        std::vector<std::pair<std::string, std::string>> expected {
+            { "Delete:" + third.RemoteId + "|" + group + "|" + third.RemoteSavePath + "|" + third.RemotePostId,
+                "Waiting" },
+            { "Delete:" + first.RemoteId + "|" + group + "|" + first.RemoteSavePath + "|" + first.RemotePostId,
+                "Waiting" },
+            { "UpdateTitle:" + edited.RemoteId + "|" + group + "|My Movie 2009|" + edited.RemotePostId, "Waiting" },
+            { "RecreateBaseFile:" + w.Index().Categories().SelectedRecord()->RemoteListName, "Waiting" },
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(test::QueueRows(*db).size(), expected.size(), 10000);
+        QVERIFY(test::QueueRows(*db) == expected);
+    }
+
+    void fileIndexIsStoredAsThePostsNfo()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+
+        Program p(*connection);
+        frmMain& w = p.Start();
+        std::vector<std::string> peeked;
+        std::vector<bool> running;
+        auto* admin = w.findChild<MainAdminActions*>("MainAdminActions");
+        QVERIFY(admin);
+        admin->SetArchivePeek([&](std::string_view id) -> std::string {
+            peeked.emplace_back(id);
+            running.push_back(w.State().FileIndexRunning);
+            return peeked.size() == 1 ? std::string("Movie\\CD1\\a.avi-@-1|") : std::string("Movie\\CD2\\b.avi-@-1|");
+        });
+        w.mnuCreateFileIndex->trigger(); // no current post: nothing
+        QVERIFY(peeked.empty());
+
+        ChooseCategory(w, 0);
+        SelectRows(w, { 0 });
+        const MainList& files = w.Index().Files();
+        const clsNzbListItems post = files.Item(0);
+        const std::string title(files.Title(0));
+        QVERIFY(db->Execute("INSERT INTO " + post.RemoteGroupName + " (postid, nfo, qdetails) VALUES (?, '', '0|0')",
+            { post.RemotePostId }));
+        w.mnuCreateFileIndex->trigger();
+        QVERIFY(peeked.size() >= 2); // every RAR volume
+        QVERIFY(std::find(running.begin(), running.end(), false) == running.end());
+        QVERIFY(!w.State().FileIndexRunning);
+        const std::string where = " FROM " + post.RemoteGroupName + " WHERE postid=" + post.RemotePostId;
+        QTRY_COMPARE_WITH_TIMEOUT(test::QueryValue(*db, "SELECT qdetails" + where), std::string("0|0|1"), 10000);
+        QCOMPARE(test::QueryValue(*db, "SELECT nfo" + where),
+            "File List For " + title
+                + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\nMovie\r\n\r\n");
+    }
+
+    void aDatabaseThatNeverAnswersLeavesTheWindowWorking()
+    {
+        if (!test::AdminConnection())
+            QSKIP(test::kNoAdminDatabase);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        {
+            Program p("DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" + std::to_string(ntohs(address.sin_port))
+                + ";UID=u;PWD=p;DATABASE=igroups;OPTION=981369;NamedPipe=0;");
+            frmMain& w = p.Start();
+            ChooseCategory(w, 0);
+            MainList& files = w.Index().Files();
+            const std::size_t rows = files.RowCount();
+            QVERIFY(rows >= 2);
+            SelectRows(w, { 1 });
+            w.mnuDeleteAndBanPoster->trigger();
+            QCOMPARE(files.RowCount(), rows - 1); // the list changes although nothing was sent
+            // The window still answers: a timer fires while the worker waits for the server.
+            bool fired = false;
+            QTimer::singleShot(20, [&] { fired = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(fired, 2000);
+        } // closing gives the worker a few seconds, then logs what it could not send
+        ::close(listener);
+    }
+};
+
+QTEST_MAIN(MainAdminTest)
+#include "MainAdmin_test.moc"
