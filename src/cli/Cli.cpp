@@ -26,6 +26,8 @@ const std::map<std::string, Command>& Commands()
         { "search", CmdSearch },
         { "nzb", CmdNzb },
         { "nfo", CmdNfo },
+        { "peek", CmdPeek },
+        { "peek-id", CmdPeekId },
     };
     return commands;
 }
@@ -41,6 +43,9 @@ void PrintUsage(std::ostream& err)
            "  nzb CATEGORY REMOTEID... [--letter X] [--open]\n"
            "                                      one NZB document of the posts, in Tmp\n"
            "  nfo CATEGORY REMOTEID [--letter X]  a post's NFO, in Tmp\n"
+           "  peek CATEGORY REMOTEID [--file N] [--letter X]\n"
+           "                                      list the RAR volume of a post's file from the news server\n"
+           "  peek-id MESSAGEID                   the same for one article\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

@@ -47,5 +47,7 @@ int CmdShow(Invocation& call);
 int CmdSearch(Invocation& call);
 int CmdNzb(Invocation& call);
 int CmdNfo(Invocation& call);
+int CmdPeek(Invocation& call);
+int CmdPeekId(Invocation& call);
 
 } // namespace quillon::cli
