@@ -156,7 +156,7 @@ public:
         deadline_ = clock_.TickMs() + ms;
     }
     void StopTimeOut() override { armed_ = false; }
-    void ShowMessage(const std::string& text) override { LogLine("peek: " + text); }
+    void ShowMessage(const std::string&) override { }
     void SessionClosed() override { armed_ = false; }
 
     int WaitMs() const
