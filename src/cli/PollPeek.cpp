@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Runtime.h"
 #include "peek/PeekConnection.h"
+#include "peek/cDecoder.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace quillon::cli {
 namespace {
@@ -158,6 +160,21 @@ public:
     void StopTimeOut() override { armed_ = false; }
     void ShowMessage(const std::string&) override { }
     void SessionClosed() override { armed_ = false; }
+    void Decode(std::string article, const std::filesystem::path& tmpDir) override
+    {
+        pendingArticle_ = std::move(article);
+        tmpDir_ = tmpDir;
+    }
+
+    // The article handed out by the session, decoded here, between events.
+    std::optional<std::string> TakeDecoded()
+    {
+        if (!pendingArticle_)
+            return std::nullopt;
+        std::string listing = DecodePeekArticle(*pendingArticle_, tmpDir_);
+        pendingArticle_.reset();
+        return listing;
+    }
 
     int WaitMs() const
     {
@@ -171,6 +188,8 @@ private:
     Clock& clock_;
     bool armed_ = false;
     std::int64_t deadline_ = 0;
+    std::optional<std::string> pendingArticle_;
+    std::filesystem::path tmpDir_;
 };
 
 } // namespace
@@ -184,6 +203,10 @@ std::string PeekFromCli(ProgramState& state, const std::string& messageId, const
     Runtime waiting;
     waiting.clock = &clock;
     waiting.pumpEvents = [&] {
+        if (std::optional<std::string> listing = host.TakeDecoded()) {
+            connection->Decoded(std::move(*listing));
+            return;
+        }
         socket.Poll(host.WaitMs());
         if (host.Due())
             connection->TimerFired();

@@ -12,13 +12,15 @@
 // | LogonSent,   | 502 / 481 / other 4xx, 5xx     | ValidateDone(reply): show it, result = reply   | Complete     |
 // | PasswordSent |                                |                                                |              |
 // | BodySent     | 222 status line                | start collecting the article                   | Collecting   |
-// | Collecting   | "." line                       | decode and list; RarPeekerComplete(listing)    | Complete     |
+// | Collecting   | "." line                       | hand the article out to be decoded and listed  | Decoding     |
+// | Decoding     | Decoded(listing)               | RarPeekerComplete(listing)                     | Complete     |
 // | BodySent     | 430 / other 4xx, 5xx           | show the reply, result = reply                 | Complete     |
 // | any running  | time-out after 15 s            | show "No Responce From The Nntp Server !"      | Complete     |
 // |              |                                | result = that text                             |              |
 // | any running  | connection lost or refused     | as the time-out, at once                       | Complete     |
 // | any running  | UnloadMe                       | send "QUIT"                                    | Complete     |
 // | any          | any reply while IsUnloading    | dropped, the article collected so far too      | unchanged    |
+// | Decoding     | any reply                      | nothing                                        | Decoding     |
 // | Complete     | anything                       | nothing                                        | Complete     |
 //
 // Every way to Complete stops the time-out, sets a non-empty PeekResult and closes the window.
@@ -28,7 +30,6 @@
 #include "peek/NntpPeekSession.h"
 
 #include "base/Clock.h"
-#include "peek/cDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,10 +182,9 @@ void NntpLineReader::Reset()
     current_ = {};
 }
 
-NntpPeekSession::NntpPeekSession(ProgramState& state, NntpAccount account, std::filesystem::path tmpDir, Clock& clock)
+NntpPeekSession::NntpPeekSession(ProgramState& state, NntpAccount account, Clock& clock)
     : program_(state)
     , account_(std::move(account))
-    , tmpDir_(std::move(tmpDir))
     , clock_(clock)
 {
 }
@@ -216,7 +216,7 @@ PeekActions NntpPeekSession::NntpReply(std::string_view bytes)
     reader_.Feed(bytes, replies);
     if (state_ == PeekState::BodySent && reader_.Collecting())
         state_ = PeekState::Collecting;
-    for (const NntpReplyText& reply : replies) {
+    for (NntpReplyText& reply : replies) {
         if (Finished())
             break;
         HandleReply(reply, actions);
@@ -224,7 +224,7 @@ PeekActions NntpPeekSession::NntpReply(std::string_view bytes)
     return actions;
 }
 
-void NntpPeekSession::HandleReply(const NntpReplyText& reply, PeekActions& actions)
+void NntpPeekSession::HandleReply(NntpReplyText& reply, PeekActions& actions)
 {
     switch (state_) {
     case PeekState::Connecting:
@@ -252,16 +252,25 @@ void NntpPeekSession::HandleReply(const NntpReplyText& reply, PeekActions& actio
     case PeekState::BodySent:
     case PeekState::Collecting:
         if (reply.code == 222) {
-            const std::string listing = DecodePeekArticle(reply.text, tmpDir_);
-            RarPeekerComplete(listing, actions);
+            state_ = PeekState::Decoding;
+            actions.push_back({ PeekAction::Kind::Decode, std::move(reply.text), 0 });
         } else if (IsErrorCode(reply.code)) {
             EndWithError(reply.statusLine, actions);
         }
         return;
     case PeekState::Idle:
+    case PeekState::Decoding:
     case PeekState::Complete:
         return;
     }
+}
+
+PeekActions NntpPeekSession::Decoded(std::string listing)
+{
+    PeekActions actions;
+    if (state_ == PeekState::Decoding)
+        RarPeekerComplete(std::move(listing), actions);
+    return actions;
 }
 
 void NntpPeekSession::ValidateDone(const std::string& message, PeekActions& actions)

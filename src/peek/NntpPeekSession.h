@@ -6,7 +6,6 @@
 #include "base/ProgramState.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +65,8 @@ struct PeekAction {
         ArmTimeOut, // ms: fire TimeOut after this long
         StopTimeOut,
         ShowMessage, // text: for the message window
+        Decode, // text: the whole BODY reply; decode and list it (off the window thread where
+                // there is one) and hand the result to Decoded
         Close, // the session is over: close the socket and the peek window
     };
     Kind kind;
@@ -74,18 +75,20 @@ struct PeekAction {
 };
 using PeekActions = std::vector<PeekAction>;
 
-enum class PeekState { Idle, Connecting, LogonSent, PasswordSent, BodySent, Collecting, Complete };
+enum class PeekState { Idle, Connecting, LogonSent, PasswordSent, BodySent, Collecting, Decoding, Complete };
 
 class NntpPeekSession {
 public:
     // `state` is the program-wide state (PeekMessageId, PeekResult, FileIndexRunning,
-    // IsUnloading); `tmpDir` the temporary folder the article is listed in.
-    NntpPeekSession(ProgramState& state, NntpAccount account, std::filesystem::path tmpDir, Clock& clock);
+    // IsUnloading).
+    NntpPeekSession(ProgramState& state, NntpAccount account, Clock& clock);
 
     // Starts the session for state.PeekMessageId; the socket is being connected.
     PeekActions PeekerConnect();
     // Bytes read from the socket.
     PeekActions NntpReply(std::string_view bytes);
+    // The listing of the article handed out with Decode (DecodePeekArticle's result).
+    PeekActions Decoded(std::string listing);
     // The connection failed or the server closed it.
     PeekActions ConnectionLost();
     // The time-out timer fired; acts only once the clock says the time is up.
@@ -101,7 +104,7 @@ public:
     std::int64_t TimeOutLeftMs() const;
 
 private:
-    void HandleReply(const NntpReplyText& reply, PeekActions& actions);
+    void HandleReply(NntpReplyText& reply, PeekActions& actions);
     void ValidateDone(const std::string& message, PeekActions& actions);
     void RarPeekerComplete(std::string result, PeekActions& actions);
     void EndWithError(const std::string& shown, PeekActions& actions);
@@ -112,7 +115,6 @@ private:
 
     ProgramState& program_;
     NntpAccount account_;
-    std::filesystem::path tmpDir_;
     Clock& clock_;
     NntpLineReader reader_;
     PeekState state_ = PeekState::Idle;

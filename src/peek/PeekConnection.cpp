@@ -8,7 +8,8 @@ namespace quillon {
 PeekConnection::PeekConnection(ProgramState& state, NntpSettings server, std::filesystem::path tmpDir, Clock& clock,
     NntpTransport& transport, PeekHost& host)
     : server_(std::move(server))
-    , session_(state, { server_.user, server_.password }, std::move(tmpDir), clock)
+    , tmpDir_(std::move(tmpDir))
+    , session_(state, { server_.user, server_.password }, clock)
     , transport_(transport)
     , host_(host)
 {
@@ -21,9 +22,9 @@ void PeekConnection::PeekerConnect()
     Apply(actions);
 }
 
-void PeekConnection::Apply(const PeekActions& actions)
+void PeekConnection::Apply(PeekActions actions)
 {
-    for (const PeekAction& action : actions) {
+    for (PeekAction& action : actions) {
         switch (action.kind) {
         case PeekAction::Kind::Send:
             transport_.Send(action.text + "\r\n");
@@ -36,6 +37,9 @@ void PeekConnection::Apply(const PeekActions& actions)
             break;
         case PeekAction::Kind::ShowMessage:
             host_.ShowMessage(action.text);
+            break;
+        case PeekAction::Kind::Decode:
+            host_.Decode(std::move(action.text), tmpDir_);
             break;
         case PeekAction::Kind::Close:
             transport_.Close();

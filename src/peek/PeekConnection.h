@@ -33,6 +33,9 @@ public:
     virtual void ArmTimeOut(std::int64_t ms) = 0;
     virtual void StopTimeOut() = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // Decodes and lists the article (DecodePeekArticle) and later hands the result to the
+    // connection's Decoded; never from inside this call.
+    virtual void Decode(std::string article, const std::filesystem::path& tmpDir) = 0;
     // The session is over; the window may go (the socket is closed already).
     virtual void SessionClosed() = 0;
 };
@@ -50,15 +53,17 @@ public:
     // Refused, failed or closed by the server.
     void Lost() { Apply(session_.ConnectionLost()); }
     void TimerFired() { Apply(session_.TimeOut()); }
+    void Decoded(std::string listing) { Apply(session_.Decoded(std::move(listing))); }
     void UnloadMe() { Apply(session_.UnloadMe()); }
 
     bool Finished() const { return session_.Finished(); }
     const NntpPeekSession& Session() const { return session_; }
 
 private:
-    void Apply(const PeekActions& actions);
+    void Apply(PeekActions actions);
 
     NntpSettings server_;
+    std::filesystem::path tmpDir_;
     NntpPeekSession session_;
     NntpTransport& transport_;
     PeekHost& host_;

@@ -1,5 +1,6 @@
 #include "peek/NntpPeekSession.h"
 #include "peek/YencEncoder.h"
+#include "peek/cDecoder.h"
 
 #include "PeekFiles.h"
 #include "support/FakeClock.h"
@@ -25,10 +26,11 @@ struct Peek {
     std::vector<std::string> sent;
     std::vector<std::string> shown;
     int closes = 0;
+    int decodes = 0;
     bool timerArmed = false;
 
     explicit Peek(std::string messageId = "<part1of9@example.invalid>", bool quiet = false)
-        : session(state, { "derlan417", "tellind7" }, root.path(), clock)
+        : session(state, { "derlan417", "tellind7" }, clock)
     {
         state.PeekMessageId = std::move(messageId);
         state.FileIndexRunning = quiet;
@@ -53,6 +55,10 @@ struct Peek {
                 break;
             case Kind::StopTimeOut:
                 timerArmed = false;
+                break;
+            case Kind::Decode:
+                ++decodes;
+                Take(session.Decoded(DecodePeekArticle(action.text, root.path())));
                 break;
             }
         }

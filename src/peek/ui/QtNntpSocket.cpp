@@ -4,6 +4,8 @@
 
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace quillon {
 
 QtNntpSocket::QtNntpSocket(QObject* parent)
@@ -66,15 +68,37 @@ void QtNntpSocket::OnConnected()
 
 void QtNntpSocket::OnReadyRead()
 {
-    while (!closed_ && connection_ != nullptr && socket_.bytesAvailable() > 0) {
-        const QByteArray bytes = socket_.read(socket_.bytesAvailable());
-        connection_->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // A bounded piece per event, so that a large article arriving at once never holds the
+    // window up; the rest follows after the events that are waiting.
+    if (!ReadPiece())
+        return;
+    if (!readPosted_) {
+        readPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readPosted_ = false;
+                OnReadyRead();
+            },
+            Qt::QueuedConnection);
     }
+}
+
+bool QtNntpSocket::ReadPiece()
+{
+    constexpr qint64 kPiece = 256 * 1024;
+    if (closed_ || connection_ == nullptr || socket_.bytesAvailable() <= 0)
+        return false;
+    const QByteArray bytes = socket_.read(std::min(kPiece, socket_.bytesAvailable()));
+    connection_->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return !closed_ && socket_.bytesAvailable() > 0;
 }
 
 void QtNntpSocket::OnLost()
 {
-    OnReadyRead(); // bytes that came with the close are read first
+    while (ReadPiece()) {
+        // bytes that came with the close are read first
+    }
     if (!closed_ && connection_ != nullptr)
         connection_->Lost();
 }

@@ -24,10 +24,13 @@ private:
     void OnConnected();
     void OnReadyRead();
     void OnLost();
+    // Hands one piece of what has arrived to the connection; true when more is waiting.
+    bool ReadPiece();
 
     QSslSocket socket_;
     PeekConnection* connection_ = nullptr;
     bool closed_ = false;
+    bool readPosted_ = false;
 };
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "peek/ui/frmRarPeeker.h"
 
 #include "base/Runtime.h"
+#include "peek/cDecoder.h"
 #include "peek/ui/frmRarPeekerMessage.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,25 @@ frmRarPeeker::frmRarPeeker(
     tmrTimeOut.setSingleShot(true);
     connect(&tmrTimeOut, &QTimer::timeout, this, [this] { connection_.TimerFired(); });
     socket_.SetConnection(&connection_);
+}
+
+frmRarPeeker::~frmRarPeeker()
+{
+    // A decode still running finishes first; the result it posts dies with the window.
+    if (decoder_.joinable())
+        decoder_.join();
+}
+
+void frmRarPeeker::Decode(std::string article, const std::filesystem::path& tmpDir)
+{
+    if (decoder_.joinable())
+        decoder_.join();
+    decoder_ = std::thread([this, article = std::move(article), tmpDir] {
+        std::string listing = DecodePeekArticle(article, tmpDir);
+        QMetaObject::invokeMethod(
+            this, [this, listing = std::move(listing)]() mutable { connection_.Decoded(std::move(listing)); },
+            Qt::QueuedConnection);
+    });
 }
 
 void frmRarPeeker::ArmTimeOut(std::int64_t ms)

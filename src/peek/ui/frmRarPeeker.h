@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace quillon {
 
@@ -17,6 +18,7 @@ class frmRarPeeker final : public QWidget, public PeekHost {
     Q_OBJECT
 public:
     frmRarPeeker(ProgramState& state, const NntpSettings& server, const std::filesystem::path& tmpDir, Clock& clock);
+    ~frmRarPeeker() override;
 
     void PeekerConnect() { connection_.PeekerConnect(); }
     void UnloadMe() { connection_.UnloadMe(); }
@@ -26,12 +28,14 @@ public:
     void StopTimeOut() override;
     void ShowMessage(const std::string& text) override;
     void SessionClosed() override;
+    void Decode(std::string article, const std::filesystem::path& tmpDir) override;
 
 private:
     QtNntpSocket socket_;
     QTimer tmrTimeOut;
     PeekConnection connection_;
     bool sessionOver_ = false;
+    std::thread decoder_; // decodes and lists the article while the window goes on
 };
 
 // Peeks at `messageId` on the configured news server and waits, letting window events run,
