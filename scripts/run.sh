@@ -12,6 +12,7 @@ cmake --build build -j "$(nproc)"
 program=${QUILLON_HOME:-$repo/demo/program}
 data=${QUILLON_DEMO_DATA:-$repo/demo/standin-data}
 port=${QUILLON_DEMO_PORT:-8470}
+news_port=${QUILLON_DEMO_NEWS_PORT:-1119}
 cmake --install build --prefix "$program" >/dev/null
 mkdir -p "$data"
 if [ -x "$program/quillon-standin" ] && "$program/quillon-standin" help 2>&1 | grep -q generate && [ ! -e "$data/.generated" ]; then
@@ -24,12 +25,15 @@ mkdir -p "$data/software" && cp "$program/Quillon" "$data/software/Quillon.exe"
 
 "$program/quillon-standin" serve --data "$data" --host 127.0.0.1 --port "$port" &
 standin=$!
+"$program/quillon-standin" news --data "$data" --host 127.0.0.1 --port "$news_port" &
+news=$!
 xvfb=
 db_dir=/dev/shm/quillon-demo-db-$$
 db_port=${QUILLON_DEMO_DB_PORT:-$((port + 1))}
 cleanup() {
   kill "$standin" 2>/dev/null || true
   bash "$repo/scripts/mariadb-private.sh" stop "$db_dir" 2>/dev/null || true
+  kill "$news" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -59,6 +63,12 @@ else
 fi
 admin_key=$(sed -n 's/^admin_key=//p' "$data/standin.conf" 2>/dev/null | tr -d '\r')
 set_setting InstallationKey "${admin_key:-QUILLON-ADMIN-KEY}"
+# And the archive peek at the stand-in news server.
+if grep -q '^NntpServer=' "$ini"; then
+  sed -i "s/^NntpServer=.*/NntpServer=127.0.0.1:$news_port\r/" "$ini"
+else
+  printf 'NntpServer=127.0.0.1:%s\r\n' "$news_port" >> "$ini"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Xvfb on :99 (take screenshots with: import -window root -display :99 shot.png)"
@@ -71,7 +81,7 @@ fi
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-echo "Stand-in service on 127.0.0.1:$port, program folder $program"
+echo "Stand-in service on 127.0.0.1:$port, news server on 127.0.0.1:$news_port, program folder $program"
 if [ -x "$program/QuillonLoader" ] && [ "${QUILLON_START_DIRECT:-0}" != 1 ]; then
   "$program/QuillonLoader"
   # The loader ends once Quillon runs; stay until Quillon closes.

@@ -4,6 +4,7 @@
 //                            [--updates N] [--admin-key KEY] [--version TEXT]
 //   quillon-standin help
 #include "Generator.h"
+#include "NewsServer.h"
 #include "Server.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <signal.h>
 #include <string>
 
 namespace {
@@ -31,6 +33,8 @@ const char* kUsage = "usage:\n"
                      "      writes a data folder: N categories (default 24), the first with --big-posts posts\n"
                      "      (default 1000000), the others around --posts (default 5000); the same seed gives the\n"
                      "      same data\n"
+                     "  quillon-standin news [--data DIR] [--host HOST] [--port PORT] [--tls-cert PEM --tls-key PEM]\n"
+                     "      the stand-in news server: the generated posts' articles (default port 1119)\n"
                      "  quillon-standin help\n";
 
 int Usage(int status)
@@ -67,6 +71,53 @@ int Serve(int argc, char** argv)
         std::fprintf(stderr, "quillon-standin: cannot listen on %s:%d\n", host.c_str(), port);
         return 1;
     }
+    return 0;
+}
+
+int News(int argc, char** argv)
+{
+    std::string data;
+    std::string host = "127.0.0.1";
+    int port = 1119;
+    std::string certificate;
+    std::string key;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage(2);
+        const std::string value = argv[++i];
+        if (arg == "--data")
+            data = value;
+        else if (arg == "--host")
+            host = value;
+        else if (arg == "--port")
+            port = std::atoi(value.c_str());
+        else if (arg == "--tls-cert")
+            certificate = value;
+        else if (arg == "--tls-key")
+            key = value;
+        else
+            return Usage(2);
+    }
+    standin::NewsServer news(data);
+    if (!certificate.empty() && !news.UseTls(certificate, key)) {
+        std::fprintf(stderr, "quillon-standin news: cannot use the certificate %s\n", certificate.c_str());
+        return 1;
+    }
+    if (news.Start(host, port) == 0) {
+        std::fprintf(stderr, "quillon-standin news: cannot listen on %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    std::printf("quillon-standin news server listening on %s:%d\n", host.c_str(), news.Port());
+    std::fflush(stdout);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    int received = 0;
+    sigwait(&stop, &received);
+    news.Stop();
     return 0;
 }
 
@@ -120,6 +171,8 @@ int main(int argc, char** argv)
     const std::string command = argc >= 2 ? argv[1] : "";
     if (command == "serve")
         return Serve(argc, argv);
+    if (command == "news")
+        return News(argc, argv);
     if (command == "generate")
         return Generate(argc, argv);
     if (command == "help" || command == "--help")

@@ -27,6 +27,8 @@ const std::map<std::string, Command>& Commands()
         { "nzb", CmdNzb },
         { "nfo", CmdNfo },
         { "admin", CmdAdmin },
+        { "peek", CmdPeek },
+        { "peek-id", CmdPeekId },
     };
     return commands;
 }
@@ -44,6 +46,9 @@ void PrintUsage(std::ostream& err)
            "  nfo CATEGORY REMOTEID [--letter X]  a post's NFO, in Tmp\n"
            "  admin delete|ban|recreate|retitle|strip CATEGORY ...\n"
            "                                      administrators' changes (quillon-cli admin for more)\n"
+           "  peek CATEGORY REMOTEID [--file N] [--letter X]\n"
+           "                                      list the RAR volume of a post's file from the news server\n"
+           "  peek-id MESSAGEID                   the same for one article\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

@@ -48,5 +48,7 @@ int CmdSearch(Invocation& call);
 int CmdNzb(Invocation& call);
 int CmdNfo(Invocation& call);
 int CmdAdmin(Invocation& call);
+int CmdPeek(Invocation& call);
+int CmdPeekId(Invocation& call);
 
 } // namespace quillon::cli

@@ -1,7 +1,10 @@
 // Commands that talk to the service: the category list, a category's posts, searches, NZB and
 // NFO files. Each runs the same steps as the window.
+#include "cli/PollPeek.h"
 #include "cli/Session.h"
 
+#include "base/Clock.h"
+#include "base/Config.h"
 #include "base/FileStore.h"
 #include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
@@ -9,8 +12,10 @@
 #include "nzb/Download.h"
 #include "nzb/ExternalPrograms.h"
 #include "nzb/RandomSequence.h"
+#include "peek/PeekConnection.h"
 
 #include <cctype>
+#include <charconv>
 #include <ostream>
 
 namespace quillon::cli {
@@ -266,6 +271,91 @@ int CmdNfo(Invocation& call)
     }
     call.out << path << "\n";
     return kOk;
+}
+
+namespace {
+
+// The peek's result on the command line: a listing on standard output, anything else on
+// standard error.
+int PrintPeekResult(Invocation& call, const std::string& result)
+{
+    if (result.find("-@-") == std::string::npos) {
+        call.err << result << "\n";
+        return kFailed;
+    }
+    call.out << result << "\n";
+    return kOk;
+}
+
+int PeekWithSettings(Invocation& call, ProgramState& state, const LocalStore& store, const std::string& messageId)
+{
+    store.CreateFolders();
+    const std::string result
+        = PeekFromCli(state, messageId, ConfiguredNntpServer(store.ControlIni()), store.TmpDir(), DefaultClock());
+    return PrintPeekResult(call, result);
+}
+
+} // namespace
+
+int CmdPeek(Invocation& call)
+{
+    Options options;
+    int fileNumber = 1;
+    const bool parsed = ParseOptions(call.args, { "--letter", "--file" }, {}, options, call.err)
+        && options.positional.size() == 2 && LetterOptionValid(options);
+    if (parsed && options.Has("--file")) {
+        const std::string text = options.Get("--file");
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fileNumber);
+        if (error != std::errc() || end != text.data() + text.size())
+            fileNumber = 0;
+    }
+    if (!parsed || fileNumber < 1) {
+        call.err << "usage: quillon-cli peek CATEGORY REMOTEID [--file N] [--letter X]\n";
+        return kUsage;
+    }
+    const std::string& category = options.positional[0];
+    const std::string& remoteId = options.positional[1];
+    Session session(call);
+    if (!ChooseListed(session, category, options))
+        return kFailed;
+    const auto row = RowOfRemoteId(session.files, remoteId);
+    if (!row) {
+        call.err << "quillon-cli: no post " << remoteId << " in " << category << "\n";
+        return kFailed;
+    }
+    const NzbPost post = NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row)));
+    const PostPeekTarget target = PeekTargetOfPost(
+        [&] {
+            return FetchNzb(session.context, post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title,
+                post.PostDate);
+        },
+        fileNumber);
+    switch (target.step) {
+    case PostPeekStep::NoNzb:
+        call.err << "quillon-cli: the service sent no NZB document\n";
+        return kFailed;
+    case PostPeekStep::NoFile:
+        call.err << "quillon-cli: post " << remoteId << " has no file " << fileNumber << "\n";
+        return kFailed;
+    case PostPeekStep::NoSegment:
+        call.err << "quillon-cli: file " << fileNumber << " has no first segment\n";
+        return kFailed;
+    case PostPeekStep::Fetched:
+        break;
+    }
+    return PeekWithSettings(call, session.state, session.store, target.messageId);
+}
+
+int CmdPeekId(Invocation& call)
+{
+    Options options;
+    if (!ParseOptions(call.args, {}, {}, options, call.err) || options.positional.size() != 1
+        || options.positional[0].empty()) {
+        call.err << "usage: quillon-cli peek-id MESSAGEID\n";
+        return kUsage;
+    }
+    ProgramState state;
+    return PeekWithSettings(call, state, LocalStore(call.folder), BracketedMessageId(options.positional[0]));
 }
 
 } // namespace quillon::cli

@@ -1,0 +1,20 @@
+#pragma once
+// The archive peek from the command line: a non-blocking socket and poll() deliver the events
+// the window program gets from its event loop, to the same session.
+#include "base/Config.h"
+#include "base/ProgramState.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quillon {
+class Clock;
+}
+
+namespace quillon::cli {
+
+// Peeks at `messageId` and returns the session's result (a listing or a failure text).
+std::string PeekFromCli(ProgramState& state, const std::string& messageId, const NntpSettings& server,
+    const std::filesystem::path& tmpDir, Clock& clock);
+
+} // namespace quillon::cli
