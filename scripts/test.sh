@@ -28,6 +28,29 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 cmake --install build-asan --prefix build-asan/program >/dev/null
 
+# Real peers for the tests: a private INN2 (the archive peek) and a private MariaDB (the
+# administrators' database), each on a free loopback port with its data in a folder of its own,
+# stopped again however the run ends.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+peers=$(mktemp -d /dev/shm/quillon-peers.XXXXXX)
+chmod 755 "$peers" # innd runs as the news user
+stop_peers() {
+  bash scripts/inn-private.sh stop "$peers/inn" >/dev/null 2>&1 || true
+  bash scripts/mariadb-private.sh stop "$peers/db" >/dev/null 2>&1 || true
+  rm -rf "$peers"
+}
+trap stop_peers EXIT
+
+echo "== test servers =="
+QUILLON_NNTP_PORT=$(free_port)
+bash scripts/inn-private.sh start "$peers/inn" "$QUILLON_NNTP_PORT"
+export QUILLON_NNTP_PORT
+bash scripts/mariadb-private.sh start "$peers/db" "$(free_port)"
+# shellcheck disable=SC1091
+. "$peers/db/env"
+
 echo "== tests, normal build =="
 (cd build && ctest --output-on-failure -j "$jobs")
 echo "== tests, sanitizer build =="
