@@ -37,6 +37,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -238,9 +239,17 @@ public:
         painted_ = false;
         longestGapMs_ = 0;
         rows_ = 0;
+        marks_ = {};
         QAbstractItemModel* model = list_.model();
-        const auto changed = [this] { changed_ = true; };
+        const auto changing = [this] { Mark(Phase::ModelChanging); };
+        const auto changed = [this] {
+            Mark(Phase::ModelChanged);
+            changed_ = true;
+        };
         connections_ = {
+            QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, this, changing),
+            QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, changing),
+            QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing),
             QObject::connect(model, &QAbstractItemModel::modelReset, this, changed),
             QObject::connect(model, &QAbstractItemModel::layoutChanged, this, changed),
             QObject::connect(model, &QAbstractItemModel::rowsInserted, this, changed),
@@ -264,6 +273,20 @@ public:
     }
 
     Timing Elapsed() const { return { MsBetween(start_, paintedAt_), paintedCpuMs_ - startCpuMs_ }; }
+
+    // Where the time went, from the click to the painted rows: the work before the model
+    // changes (service requests, the fill, the sort or the search), the model's change with the
+    // view's own reaction to it, the way to the paint (showing the list, layout, other events)
+    // and the paint itself.
+    enum class Phase { ModelChanging, ModelChanged, PaintBegins, Painted };
+    static constexpr const char* kPhaseNames[] = { "1_work", "2_model", "3_to_paint", "4_paint" };
+    Timing PhaseTime(Phase phase) const
+    {
+        const std::size_t index = static_cast<std::size_t>(phase);
+        const Timing& end = marks_[index];
+        const Timing begin = index == 0 ? Timing {} : marks_[index - 1];
+        return { end.wallMs - begin.wallMs, end.cpuMs - begin.cpuMs };
+    }
     double LongestGapMs() const { return longestGapMs_; }
     int RowsPainted() const { return rows_; }
 
@@ -274,11 +297,13 @@ protected:
             return false;
         // The paint runs first (the view's own handling, through the same filters), then the
         // time is read.
+        Mark(Phase::PaintBegins);
         inPaint_ = true;
         QCoreApplication::sendEvent(watched, event);
         inPaint_ = false;
         paintedAt_ = SteadyClock::now();
         paintedCpuMs_ = ProcessCpuMs();
+        Mark(Phase::Painted);
         painted_ = true;
         rows_ = list_.model()->rowCount();
         Tick(paintedAt_);
@@ -293,6 +318,17 @@ private:
             return;
         longestGapMs_ = std::max(longestGapMs_, MsBetween(lastTick_, now));
         lastTick_ = now;
+    }
+
+    // The first time each phase ends, since the click (the last model change counts for the
+    // model's phases: a refill may clear the list before it fills it).
+    void Mark(Phase phase)
+    {
+        const std::size_t index = static_cast<std::size_t>(phase);
+        const bool model = phase == Phase::ModelChanging || phase == Phase::ModelChanged;
+        if (painted_ || (!model && marks_[index].wallMs > 0))
+            return;
+        marks_[index] = { MsBetween(start_, SteadyClock::now()), ProcessCpuMs() - startCpuMs_ };
     }
 
     void Disarm()
@@ -311,6 +347,7 @@ private:
     SteadyClock::time_point paintedAt_;
     double startCpuMs_ = 0;
     double paintedCpuMs_ = 0;
+    std::array<Timing, 4> marks_ {};
     double longestGapMs_ = 0;
     bool changed_ = false;
     bool painted_ = false;
@@ -344,6 +381,7 @@ public:
         server_.RouteAny("/vantor/admin/GetSqlUpdateListCount.php", [this](const standin::Request& request) {
             return standin::Reply { counts_.Count(request.Param("cat"), request.Param("lindex")) };
         });
+        counts_.Count(standin::DataStore(dataFolder_).Categories().at(0).RemoteName(), ""); // the index is built now
         if (server_.Start("127.0.0.1", 0) == 0) {
             std::fprintf(stderr, "the stand-in could not bind a loopback port\n");
             std::exit(1);
@@ -485,6 +523,12 @@ void Report(benchmark::State& state, Scene& scene, const Timing& ours, const Tim
     state.counters["x_wc_l_cpu"] = ours.cpuMs / wc.cpuMs;
     state.counters["rows"] = scene.Rows();
     state.counters["longest_gap_ms"] = scene.Watch().LongestGapMs();
+    for (int phase = 0; phase < 4; ++phase) {
+        const Timing spent = scene.Watch().PhaseTime(static_cast<PaintWatch::Phase>(phase));
+        const std::string name = PaintWatch::kPhaseNames[phase];
+        state.counters[name + "_ms"] = spent.wallMs;
+        state.counters[name + "_cpu_ms"] = spent.cpuMs;
+    }
 }
 
 // ---- the measurements ----------------------------------------------------------------------
