@@ -5,13 +5,20 @@
 //     (the second choice, the one a user repeats);
 //   - a column click ("Nzb Name", then Size);
 //   - a local search for a term with some hundreds of hits.
-// Each is set beside `wc -l` of the same index text, run as a child process in the same run
-// (median of several runs), as the counter "x_wc_l". The category click also reports the longest
-// stretch in which the window handled no events ("longest_gap_ms"), seen by a 1 ms timer.
+// Each is set beside `wc -l` of the same index text, run as a child process right before the
+// click (median of five runs):
+//   x_wc_l          the click's wall time over wc -l's wall time (the figure with the target);
+//   x_wc_l_cpu      the same in processor time (every thread of ours, wc's own), steadier on a
+//                   busy machine;
+//   longest_gap_ms  the longest stretch in which the window handled no events, seen by a 1 ms
+//                   timer;
+//   1_work_ms ... 4_paint_ms (and _cpu_ms)  where the time went: see PaintWatch::Phase.
+// The stand-in answers the update count from an index built before the first click, as a
+// database would, so its own file reading is not counted as the client's.
 //
 // The window is reached only through its construction and its controls' object names.
 //
-// Run with --benchmark_repetitions=5 (the default here) and read the median rows.
+// Each measurement runs five times (--benchmark_repetitions overrides it): read the median rows.
 #include "DataStore.h"
 #include "Generator.h"
 #include "Server.h"
@@ -521,7 +528,7 @@ void Report(benchmark::State& state, Scene& scene, const Timing& ours, const Tim
     state.counters["cpu_ms"] = ours.cpuMs;
     state.counters["wc_l_cpu_ms"] = wc.cpuMs;
     state.counters["x_wc_l_cpu"] = ours.cpuMs / wc.cpuMs;
-    state.counters["rows"] = scene.Rows();
+    state.counters["rows"] = scene.Watch().RowsPainted();
     state.counters["longest_gap_ms"] = scene.Watch().LongestGapMs();
     for (int phase = 0; phase < 4; ++phase) {
         const Timing spent = scene.Watch().PhaseTime(static_cast<PaintWatch::Phase>(phase));
