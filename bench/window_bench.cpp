@@ -430,6 +430,8 @@ public:
     const fs::path& IndexText() const { return indexText_; }
     PaintWatch& Watch() { return *watch_; }
     int Rows() const { return files_->model()->rowCount(); }
+    // Update lists the stand-in has sent: the first choice fetches one, a repeated choice none.
+    std::size_t UpdateListsSent() const { return server_.LogFor("/vantor/admin/GetSqlUpdateList.php").size(); }
 
     // A click on the first category; true once the new rows are painted.
     bool ClickCategory()
@@ -547,6 +549,10 @@ void BM_ChooseCategory(benchmark::State& state)
         const Timing wc = WcLineCountMedian(scene.IndexText());
         if (!scene.ClickCategory() || scene.Rows() != kPosts) {
             state.SkipWithError("the category's rows were not painted");
+            return;
+        }
+        if (scene.UpdateListsSent() != 1) {
+            state.SkipWithError("the repeated choice fetched the update lines again");
             return;
         }
         Report(state, scene, scene.Watch().Elapsed(), wc);
