@@ -58,6 +58,22 @@ FilesModel::~FilesModel()
     list_.afterChange = nullptr;
 }
 
+QModelIndex FilesModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || static_cast<std::size_t>(row) >= list_.RowCount()
+        || column >= kFilesColumns)
+        return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags FilesModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this || static_cast<std::size_t>(index.row()) >= list_.RowCount()
+        || index.column() >= kFilesColumns)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int FilesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(list_.RowCount());

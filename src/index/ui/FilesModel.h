@@ -32,6 +32,11 @@ public:
     // ignored).
     std::function<QIcon(const QString& key)> headerIcon;
 
+    // A view lays out every row after each refill or sort (QTreeView asks each row's index and,
+    // several times, its flags): both answer from the list alone, with no round of virtual
+    // calls per row.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -7,6 +7,7 @@
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -194,6 +195,38 @@ private slots:
         w.model.headerData(1, Qt::Horizontal, Qt::DecorationRole);
         QCOMPARE(keys.last(), QString("down"));
         QCOMPARE(w.Titles(), (QStringList { "b", "c", "A" }));
+    }
+
+    // The model's own index and flags answers, checked by Qt's model tester through a fill, two
+    // sorts and a refill with fewer rows, and at the list's edges.
+    void modelAnswersMatchTheListThroughRefillsAndSorts()
+    {
+        TestWindow w;
+        QAbstractItemModelTester tester(&w.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.latestReply = Line(1, "b", 2097152) + Line(2, "A", 1000) + Line(3, "c", 1536);
+        QVERIFY(w.loader.ChooseCategory());
+        w.lvFiles.header()->sectionClicked(0);
+        w.lvFiles.header()->sectionClicked(1);
+        w.countReply = "1";
+        w.latestReply = Line(4, "d", 10);
+        QVERIFY(w.loader.ChooseCategory());
+        QCOMPARE(w.model.rowCount(), 1);
+
+        const QModelIndex first = w.model.index(0, 0);
+        const struct {
+            int row;
+            int column;
+            QModelIndex parent;
+        } outside[] = { { 1, 0, {} }, { -1, 0, {} }, { 0, kFilesColumns, {} }, { 0, -1, {} }, { 0, 0, first } };
+        for (const auto& c : outside)
+            QVERIFY2(!w.model.index(c.row, c.column, c.parent).isValid(),
+                qPrintable(QString("%1, %2").arg(c.row).arg(c.column)));
+        QCOMPARE(w.model.flags(first), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+        QCOMPARE(w.model.flags(w.model.index(0, kFilesColumns - 1)), w.model.flags(first));
+        QCOMPARE(w.model.flags(QModelIndex()), Qt::NoItemFlags);
+        MainList other;
+        FilesModel stranger(other, w.state);
+        QCOMPARE(stranger.flags(first), Qt::NoItemFlags); // an index of another model
     }
 
     void titlesShowAsUtf8OrWindows1252()
