@@ -6,6 +6,7 @@
 #include "loader/RunningCopy.h"
 #include "loader/StartProgram.h"
 
+#include <optional>
 #include <system_error>
 
 namespace quillon {
@@ -13,11 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The reply must be exactly "Yes"; otherwise the internet probe tells which message fits.
-LoaderEnd TestService(const LoaderContext& context, const fs::path& controlIni, LoaderWindow& window)
+// The reply must be exactly "Yes"; otherwise the internet probe tells which message fits, and
+// the loader ends the way returned.
+std::optional<LoaderEnd> TestService(const LoaderContext& context, const fs::path& controlIni, LoaderWindow& window)
 {
     if (LoaderIsAvaliable(context.runtime, context.serviceHost) == "Yes")
-        return LoaderEnd::Started;
+        return std::nullopt;
     const bool internet = IsYahooAvaliable(context.runtime, ConfiguredInternetProbeUrl(controlIni));
     window.ShowMessage(internet ? kServerUnreachable : kNoInternet);
     return internet ? LoaderEnd::ServiceUnreachable : LoaderEnd::NoInternet;
@@ -67,8 +69,8 @@ LoaderEnd RunLoader(const fs::path& folder, const Runtime& runtime, LoaderWindow
 
     context.Status(kLoggingIn);
     WaitMs(runtime, 1000);
-    if (const LoaderEnd end = TestService(context, controlIni, window); end != LoaderEnd::Started)
-        return end;
+    if (const std::optional<LoaderEnd> failed = TestService(context, controlIni, window))
+        return *failed;
 
     context.Status(kCheckingDependencies);
     WaitMs(runtime, 500);
