@@ -50,4 +50,5 @@ int ClosedLoopbackPort();
     const std::optional<std::string> connection##Env = ::quillon::test::AdminConnection();                             \
     if (!connection##Env)                                                                                              \
         GTEST_SKIP() << ::quillon::test::kNoAdminDatabase;                                                             \
+    const ::quillon::test::AdminDbLock connection##Lock;                                                               \
     const std::string connection = *connection##Env
