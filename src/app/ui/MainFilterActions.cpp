@@ -2,13 +2,8 @@
 
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
-#include "base/FileStore.h"
-#include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
-#include "filter/TitlePattern.h"
-#include "index/CategoryLoader.h"
 #include "index/ui/FilesModel.h"
-#include "service/Service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,8 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
-
-#include <unordered_map>
 
 namespace quillon {
 namespace {
@@ -47,56 +40,6 @@ QColor WindowsColour(std::uint32_t value, const QPalette& palette)
 class UnreachableQueue final : public AdminQueue {
 public:
     void AdminQueueAction(std::string_view, std::string_view) override { }
-};
-
-// The main list's rows for the title pass. A changed title may move its row (the list keeps
-// itself sorted), so rows are followed by their line, not by their place; a refill while events
-// run ends the pass (no rows are left to it).
-class ListTitleRows final : public TitleRows {
-public:
-    explicit ListTitleRows(MainList& files)
-        : files_(files)
-        , text_(files.Rows().text.view().data())
-    {
-        const std::size_t count = files.RowCount();
-        lineOf_.reserve(count);
-        currentRow_.resize(count);
-        for (std::size_t row = 0; row < count; ++row) {
-            lineOf_.push_back(files.Record(row).lineStart);
-            originalRow_.emplace(lineOf_.back(), row);
-            currentRow_[row] = row;
-        }
-    }
-
-    std::size_t Count() const override { return Unchanged() ? lineOf_.size() : 0; }
-    std::string Title(std::size_t row) const override { return std::string(files_.Title(Current(row))); }
-    void SetTitle(std::size_t row, std::string_view title) override
-    {
-        files_.SetTitle(Current(row), std::string(title));
-        if (files_.KeepsSorted())
-            FollowRows();
-    }
-    std::string RemoteId(std::size_t row) const override { return files_.Item(Current(row)).RemoteId; }
-    std::string RemoteGroupName(std::size_t row) const override { return files_.Item(Current(row)).RemoteGroupName; }
-    std::string RemotePostId(std::size_t row) const override { return files_.Item(Current(row)).RemotePostId; }
-
-private:
-    bool Unchanged() const { return files_.Rows().text.view().data() == text_ && files_.RowCount() == lineOf_.size(); }
-    std::size_t Current(std::size_t row) const { return currentRow_.at(row); }
-    void FollowRows()
-    {
-        for (std::size_t row = 0; row < files_.RowCount(); ++row) {
-            const auto found = originalRow_.find(files_.Record(row).lineStart);
-            if (found != originalRow_.end())
-                currentRow_[found->second] = row;
-        }
-    }
-
-    MainList& files_;
-    const char* text_;
-    std::vector<std::uint64_t> lineOf_; // original row -> its line
-    std::unordered_map<std::uint64_t, std::size_t> originalRow_;
-    std::vector<std::size_t> currentRow_; // original row -> where it is now
 };
 
 QString Text(std::string_view text)
@@ -320,17 +263,14 @@ std::string MainFilterActions::ApplyWordFilter()
 
     UnreachableQueue nowhere;
     AdminQueue& queue = queue_ ? *queue_ : nowhere;
-    ListTitleRows rows(w_.Index().Files());
     int calls = 0;
     const std::function<void()> pump = [this, &calls] {
         if (++calls % kRowsPerPump == 0)
             w_.RuntimeRef().Pump();
     };
     bool useRange = w_.chkRange->isChecked();
-    const std::string pattern = ApplyTitlePattern(bar_, useRange, rows, queue, pump);
+    const std::string pattern = w_.Index().Session().ApplyWordFilter(bar_, useRange, queue, pump);
     w_.chkRange->setChecked(useRange);
-    if (clsCats* category = w_.Index().Categories().SelectedRecord())
-        category->LatestData = SharedText();
 
     if (refreshing && !w_.State().IsUnloading)
         w_.tmrUpdate->SetEnabled(true);
@@ -358,24 +298,10 @@ void MainFilterActions::RunPosterFilter()
     w_.lvFiles->hide();
     w_.Status().Sorting();
 
-    MainIndex& index = w_.Index();
-    const bool searchShown = w_.State().SearchResultsShown;
-    const clsCats* category = index.Categories().SelectedRecord();
-    if (searchShown || category) {
-        const std::string base = searchShown || !category
-            ? std::string()
-            : ReadWholeFile(BaseTextPath(w_.Store(), category->LocalNameProper));
-        PosterFilterFill fill = PosterFilterSource(searchShown, index.SearchResults(),
-            category ? category->LatestData.view() : std::string_view(), base,
-            category ? std::string_view(category->RemoteName) : std::string_view(),
-            category ? std::string_view(category->LocalNameProper) : std::string_view());
-        const std::uint64_t load = index.Loader().BeginOtherLoad();
-        index.Loader().Fill(
-            load, SharedText(std::move(fill.lines)), fill.groupName, fill.localName, index.Posters().Text());
-        if (!index.Loader().IsLatest(load)) {
-            SetBusy(false);
-            return; // a newer load owns the list now
-        }
+    MainSession& session = w_.Index().Session();
+    if (session.FilterByPoster(session.Posters().Text()) == PosterFill::Superseded) {
+        SetBusy(false);
+        return; // a newer load owns the list now
     }
     w_.lvFiles->show();
     w_.lvFiles->raise();
@@ -395,29 +321,18 @@ void MainFilterActions::SearchKeyReleased(int key)
 
 void MainFilterActions::RunSearch()
 {
-    SearchSources sources;
-    sources.global = [this](std::string_view term) { return DoSearch(w_.Context(), term); };
-    sources.local = [this](std::string_view boxText) {
-        const clsCats* category = w_.Index().Categories().SelectedRecord();
-        return category ? GetLocalSearchResults(w_.Store(), *category, boxText) : std::string();
-    };
-    if (const clsCats* category = w_.Index().Categories().SelectedRecord())
-        sources.categoryRemoteName = category->RemoteName;
-
-    quillon::RunSearch(*this, sources, tags_, w_.State());
-    w_.lblSearchOption[1]->setProperty("Tag", Text(tags_.lastTerm));
+    w_.Index().Session().RunSearch(*this);
 }
 
 void MainFilterActions::ChooseGlobal()
 {
     w_.Index().ClearCategoryChoice();
-    if (const std::optional<std::string> term = TakeTermForGlobal(tags_)) {
+    if (const std::optional<std::string> term = w_.Index().Session().TakeTermForGlobal()) {
         w_.txtSearch->setText(Text(*term));
         w_.cmdSearch->setEnabled(true);
     }
     w_.txtSearch->setFocus();
     w_.txtSearch->selectAll();
-    w_.lblSearchOption[1]->setProperty("Tag", QString());
 }
 
 std::string MainFilterActions::SearchBoxText() const
@@ -451,13 +366,7 @@ void MainFilterActions::ShowStatus(std::string_view text)
 
 void MainFilterActions::FillList(std::string_view results, std::string_view groupName)
 {
-    MainIndex& index = w_.Index();
-    const std::uint64_t load = index.Loader().BeginOtherLoad();
-    // cmdSearch's Tag: the letter buttons and the poster filter read the hits from here, from
-    // the moment they are shown. A load that took over while this fill let events run (another
-    // search, a category) keeps what it set.
-    if (index.Loader().Fill(load, SharedText(std::string(results)), groupName, "", std::nullopt))
-        index.SearchResults() = std::string(results);
+    w_.Index().Session().FillSearchResults(results, groupName);
 }
 
 void MainFilterActions::SortByAgeColumn()

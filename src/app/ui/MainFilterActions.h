@@ -49,7 +49,6 @@ public:
     // A click on cmdSearch (or Enter in the box); a click on "Global".
     void RunSearch();
     void ChooseGlobal();
-    const SearchTags& Tags() const { return tags_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,7 +76,6 @@ private:
     frmMain& w_;
     WordBar bar_;
     std::vector<QPointer<QLabel>> labels_;
-    SearchTags tags_;
     AdminQueue* queue_ = nullptr;
     QObject* txtSearch_ = nullptr; // the controls this object watches
     QLabel* lblWord_ = nullptr;

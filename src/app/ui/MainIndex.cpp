@@ -1,11 +1,8 @@
 #include "app/ui/MainIndex.h"
 
-#include "app/ServerClock.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ListColumns.h"
 #include "app/ui/frmMain.h"
-#include "base/Clock.h"
-#include "filter/TitleFilters.h"
 #include "index/ListActions.h"
 #include "index/ui/CategoryRows.h"
 #include "service/Service.h"
@@ -32,31 +29,6 @@
 
 namespace quillon {
 namespace {
-
-// The three requests of a load, sent with the window's service settings of the moment (the
-// service host is only known once start-up has read Control.ini).
-class WindowIndexService final : public IndexService {
-public:
-    explicit WindowIndexService(frmMain& window)
-        : w_(window)
-    {
-    }
-    bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override
-    {
-        return quillon::UpdateBaseZipFile(w_.Context(), remoteListName, localSizeText);
-    }
-    std::string GetUpdateCount(std::string_view lindex, std::string_view remoteName) override
-    {
-        return quillon::GetUpdateCount(w_.Context(), lindex, remoteName);
-    }
-    std::string GetLatestNzbs(std::string_view lindex, std::string_view remoteName) override
-    {
-        return quillon::GetLatestNzbs(w_.Context(), lindex, remoteName);
-    }
-
-private:
-    frmMain& w_;
-};
 
 char UserDecimalSeparator()
 {
@@ -88,25 +60,14 @@ QByteArray Bytes(std::string_view text)
 
 MainIndex::MainIndex(frmMain& window)
     : w_(window)
-    , service_(std::make_unique<WindowIndexService>(window))
-    , loader_(IndexParts {
-          window.RuntimeRef(), *service_, window.Store(), window.State(), categories_, files_, posters_, *this })
+    , session_(MainSessionParts { window.RuntimeRef(), window.Store(), window.State(), *this })
+    , files_(session_.Files())
     , model_(files_, window.State())
 {
     setObjectName("MainIndex");
     files_.SetDecimalSeparator(UserDecimalSeparator());
     files_.pumpEvents = window.RuntimeRef().pumpEvents; // long sorts keep the window painting
-
-    loader_.serverSeconds = [this] { return ServerSeconds(); };
-    loader_.titleFilter = [this]() -> std::function<bool(std::string_view)> {
-        if (!w_.chkSubsSample->isChecked())
-            return {};
-        RefreshTitleFilterText(w_.State(), w_.Store());
-        auto filters = std::make_shared<const TitleFilterSet>(w_.State().TitleFilterText);
-        if (filters->HidesNothing())
-            return {};
-        return [filters](std::string_view title) { return filters->IsTitleFiltered(title); };
-    };
+    session_.titleFiltersOn = [this] { return w_.chkSubsSample->isChecked(); };
 
     const ImageList& images = w_.Images();
     model_.image = [&images](int n) { return images.Image(n); };
@@ -157,34 +118,31 @@ void MainIndex::ConnectLetterButtons()
 
 void MainIndex::LoadCategoryList(bool updateMode)
 {
-    const std::string reply = GetGroupsXml(w_.Context());
-    if (reply.find("\r\n") == std::string::npos)
+    if (!session_.LoadCategoryList(updateMode, true))
         return;
-    const std::string snapshot = updateMode ? std::string() : ReadCategorySnapshot(w_.Store());
-    categories_.Parse(reply, updateMode, snapshot);
     DrawCategories();
-    w_.ShowGrandTotal(categories_.Tag());
+    w_.ShowGrandTotal(Categories().Tag());
 }
 
 void MainIndex::SaveCategorySnapshot()
 {
-    quillon::SaveCategorySnapshot(w_.Store(), categories_);
+    session_.SaveCategorySnapshot();
 }
 
 void MainIndex::DrawCategories()
 {
-    ShowCategoryRows(*w_.lvCats, categories_, w_.Images().Image(kCategoryImage));
+    ShowCategoryRows(*w_.lvCats, Categories(), w_.Images().Image(kCategoryImage));
 }
 
 void MainIndex::SelectionFollowsList()
 {
     const QList<QTreeWidgetItem*> selected = w_.lvCats->selectedItems();
     if (selected.isEmpty()) {
-        categories_.Select(std::nullopt);
+        Categories().Select(std::nullopt);
         return;
     }
     const int row = w_.lvCats->indexOfTopLevelItem(selected.front());
-    categories_.Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+    Categories().Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
 }
 
 void MainIndex::ClearSelection()
@@ -192,17 +150,16 @@ void MainIndex::ClearSelection()
     w_.lvCats->clearSelection();
     w_.lvCats->setCurrentItem(nullptr);
     w_.lvCats->clearSelection(); // setCurrentItem may select the row it leaves
-    categories_.Select(std::nullopt);
+    Categories().Select(std::nullopt);
 }
 
 void MainIndex::ClearCategoryChoice()
 {
-    categories_.ClearChoice();
+    session_.ClearCategoryChoice();
     ClearSelection();
     DrawCategories();
     w_.lblSearchOption[0]->setEnabled(false);
     ResetLetterButtons(true);
-    files_.Clear();
     w_.cboPoster->setEnabled(false);
 }
 
@@ -212,7 +169,7 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
         // Only a press on a row changes the marks.
         const auto* press = static_cast<QMouseEvent*>(event);
         if (const std::optional<std::size_t> row = CategoryRowAt(*w_.lvCats, press->position().toPoint())) {
-            categories_.MousePress(row);
+            Categories().MousePress(row);
             DrawCategories();
         }
     } else if (watched == w_.lvCats && event->type() == QEvent::FocusIn) {
@@ -221,7 +178,7 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
         // A menu or another program's window taking the keyboard is no move to another control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            categories_.LostFocus();
+            Categories().LostFocus();
             DrawCategories();
         }
         w_.lvCats->viewport()->update();
@@ -239,7 +196,7 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
 bool MainIndex::ChooseCategory()
 {
     ++depth_;
-    const bool loaded = loader_.ChooseCategory();
+    const bool loaded = session_.ChooseCategory();
     LoadReturned();
     DrawCategories(); // a refresh that ran meanwhile may have marked rows
     return loaded;
@@ -247,10 +204,8 @@ bool MainIndex::ChooseCategory()
 
 bool MainIndex::ShowLetter(int index)
 {
-    // The search results are copied: a search started while the letter is built replaces them.
-    const std::string results = w_.State().SearchResultsShown ? searchResults_ : std::string();
     ++depth_;
-    const bool loaded = loader_.ShowLetter(index, results);
+    const bool loaded = session_.ShowLetter(index);
     LoadReturned();
     return loaded;
 }
@@ -294,8 +249,6 @@ void MainIndex::BeginCategoryLoad()
     w_.lvFiles->setPalette(palette);
     w_.repaint();
     w_.txtSearch->setEnabled(true);
-    searchResults_.clear();
-    w_.cmdSearch->setProperty("Tag", QString());
     CoverFiles();
 }
 
@@ -346,13 +299,13 @@ void MainIndex::FillApplied()
     const QSignalBlocker quiet(w_.cboPoster);
     w_.cboPoster->clear();
     int chosen = -1;
-    for (const std::string& entry : posters_.Entries()) {
-        if (chosen < 0 && entry == posters_.Text())
+    for (const std::string& entry : session_.Posters().Entries()) {
+        if (chosen < 0 && entry == session_.Posters().Text())
             chosen = w_.cboPoster->count();
         w_.cboPoster->addItem(DisplayText(entry), Bytes(entry));
     }
     w_.cboPoster->setCurrentIndex(chosen);
-    w_.cboPoster->setEnabled(posters_.Enabled());
+    w_.cboPoster->setEnabled(session_.Posters().Enabled());
 }
 
 void MainIndex::PosterChosen(int entry)
@@ -360,7 +313,7 @@ void MainIndex::PosterChosen(int entry)
     if (entry < 0)
         return;
     const QByteArray name = w_.cboPoster->itemData(entry).toByteArray();
-    posters_.SetText(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+    session_.Posters().SetText(std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainIndex::EnableLetters(const LetterSet& letters)
@@ -479,7 +432,7 @@ void MainIndex::OpenNfoOfSelectedRow()
         = NfoForDoubleClick(files_, static_cast<std::size_t>(current.row()), categorySelected);
     if (!request)
         return;
-    const std::string path = FetchNfoByPostId(w_.Context(), request->index, request->db, request->rowText);
+    const std::string path = FetchNfoByPostId(session_.Context(), request->index, request->db, request->rowText);
     if (!path.empty() && w_.Hooks().openTextFile)
         w_.Hooks().openTextFile(w_, path);
 }
@@ -488,23 +441,15 @@ void MainIndex::EndTitleEdit(std::size_t row, const std::string& text)
 {
     w_.tmrUpdate->SetEnabled(false);
     AdminQueue& queue = adminQueue_ ? *adminQueue_ : recorded_;
-    quillon::EndTitleEdit(files_, row, text, categories_.SelectedRecord(), queue, w_.RuntimeRef());
+    quillon::EndTitleEdit(files_, row, text, Categories().SelectedRecord(), queue, w_.RuntimeRef());
     // A close that happened while the edit let events run keeps the timer off.
     if (!w_.State().IsUnloading)
         w_.tmrUpdate->SetEnabled(true);
 }
 
-long long MainIndex::ServerSeconds() const
-{
-    if (const std::optional<ServerDateTime> server = ParseServerTime(w_.State().ServerTime))
-        return server->at.time_since_epoch().count();
-    Clock& clock = w_.RuntimeRef().clock ? *w_.RuntimeRef().clock : DefaultClock();
-    return LocalWallClock(clock).time_since_epoch().count();
-}
-
 void MainIndex::ServerTimeChanged()
 {
-    model_.ServerTimeChanged(ServerSeconds());
+    model_.ServerTimeChanged(session_.ServerSeconds());
 }
 
 } // namespace quillon

@@ -3,12 +3,8 @@
 // the letter buttons, cboPoster's entries, and the events that choose a category, show a letter,
 // sort a column and open a post's NFO. The steps themselves are the index core's
 // (index/CategoryLoader.h); this class only carries them to and from the controls.
+#include "app/MainSession.h"
 #include "app/ui/EditableFilesModel.h"
-#include "index/CategoryList.h"
-#include "index/CategoryLoader.h"
-#include "index/IndexService.h"
-#include "index/MainList.h"
-#include "index/PosterList.h"
 #include "index/ui/FilesModel.h"
 #include "service/AdminQueue.h"
 
@@ -57,14 +53,10 @@ public:
     // lblWord is emptied and hidden and "Apply" disabled.
     std::function<void()> clearWordBar;
 
-    // cmdSearch's Tag: the last search's result lines, read by a letter click while search
-    // results are shown.
-    std::string& SearchResults() { return searchResults_; }
-
-    CategoryList& Categories() { return categories_; }
+    // The operations and the lists they fill.
+    MainSession& Session() { return session_; }
+    CategoryList& Categories() { return session_.Categories(); }
     MainList& Files() { return files_; }
-    PosterList& Posters() { return posters_; }
-    CategoryLoader& Loader() { return loader_; }
     FilesModel& Model() { return model_; }
 
     // Where an administrator's title edits are queued; without one set they are kept by a
@@ -100,18 +92,13 @@ private:
     void ClearWordBar();
     void SelectionFollowsList();
     void PosterChosen(int entry);
-    long long ServerSeconds() const;
 
     frmMain& w_;
-    CategoryList categories_;
-    MainList files_;
-    PosterList posters_;
-    std::unique_ptr<IndexService> service_;
-    CategoryLoader loader_;
+    MainSession session_;
+    MainList& files_;
     EditableFilesModel model_;
     RecordingAdminQueue recorded_;
     AdminQueue* adminQueue_ = nullptr;
-    std::string searchResults_;
     bool lettersConnected_ = false;
     bool busy_ = false; // a load runs: from its first step to the end of the latest one
     int depth_ = 0; // loads of ours on the stack (a newer one runs inside an older one)

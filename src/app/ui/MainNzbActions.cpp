@@ -32,10 +32,7 @@ MainNzbActions& ConnectNzbActions(frmMain& window)
 
 DownloadOutcome MainNzbActions::Download()
 {
-    const ServiceContext context = w_.Context();
-    const FetchNzbFunction fetch
-        = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
-              std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
+    const FetchNzbFunction fetch = w_.Index().Session().NzbFetcher();
     return DownloadSelectedRows(*w_.lvFiles, w_.Index().Files(), fetch, w_.Store(), random_);
 }
 

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(w.txtSearch->text().isEmpty());
         QVERIFY(!w.cmdSearch->isEnabled());
         QVERIFY(h.state.SearchResultsShown && h.state.FirstSortDone);
-        QCOMPARE(w.Index().SearchResults(), kHits);
+        QCOMPARE(w.Index().Session().SearchResults(), kHits);
         QCOMPARE(w.lblStatusText->text(), QString("  Avaliable Nzbs : 5"));
         QVERIFY(w.lvFiles->isVisible());
         // The hits carry their own group.

@@ -672,7 +672,7 @@ private slots:
         Program p;
         p.standin->server().InjectFault(kUpdates, standin::Fault { standin::FaultKind::Delay, 150, -1 });
         frmMain& w = p.Start();
-        w.Index().Loader().fillPumpEvery = 4; // points inside the fill too
+        w.Index().Session().Loader().fillPumpEvery = 4; // points inside the fill too
         int seen = 0;
         bool clicked = false;
         p.onPump = [&] {
@@ -706,7 +706,7 @@ private slots:
         p.onPump = [&] {
             if (!started && w.lblStatusText->text() == "  Refreshing Recent Index") {
                 started = true;
-                w.Index().Loader().BeginOtherLoad();
+                w.Index().Session().Loader().BeginOtherLoad();
             }
         };
         PressAndClick(w.lvCats, 0);
@@ -738,8 +738,8 @@ private slots:
             if (data.Section(letter).size() > 8)
                 letters.push_back(letter);
         QCOMPARE(letters.size(), std::size_t { 2 });
-        w.Index().Loader().letterPumpEvery = 2;
-        w.Index().Loader().fillPumpEvery = 2;
+        w.Index().Session().Loader().letterPumpEvery = 2;
+        w.Index().Session().Loader().fillPumpEvery = 2;
         int seen = 0;
         p.onPump = [&] {
             if (++seen != 3)
