@@ -49,9 +49,10 @@ QString Text(std::string_view text)
 
 } // namespace
 
-MainFilterActions::MainFilterActions(frmMain& window)
+MainFilterActions::MainFilterActions(frmMain& window, FilterControls controls)
     : QObject(&window)
     , w_(window)
+    , c_(controls)
 {
     setObjectName("MainFilterActions");
     Connect();
@@ -63,38 +64,31 @@ MainFilterActions::~MainFilterActions()
         SetBusy(false);
 }
 
-MainFilterActions& ConnectFilterActions(frmMain& window)
+MainFilterActions& ConnectFilterActions(frmMain& window, FilterControls controls)
 {
-    return *new MainFilterActions(window);
+    return *new MainFilterActions(window, controls);
 }
 
 void MainFilterActions::Connect()
 {
-    txtSearch_ = w_.txtSearch;
-    lblWord_ = w_.lblWord;
-    filesViewport_ = w_.lvFiles->viewport();
-    w_.lblWord->setMouseTracking(true);
-    w_.lblWord->installEventFilter(this);
-    w_.lvFiles->viewport()->setMouseTracking(true);
-    w_.lvFiles->viewport()->installEventFilter(this);
-    w_.txtSearch->installEventFilter(this);
+    txtSearch_ = c_.txtSearch;
+    lblWord_ = c_.lblWord;
+    filesViewport_ = c_.lvFiles->viewport();
+    c_.lblWord->setMouseTracking(true);
+    c_.lblWord->installEventFilter(this);
+    c_.lvFiles->viewport()->setMouseTracking(true);
+    c_.lvFiles->viewport()->installEventFilter(this);
+    c_.txtSearch->installEventFilter(this);
     w_.Index().clearWordBar = [this] { ClearWordBar(); }; // choosing a category
-    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+    c_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(c_.txtSearch->text().size())));
 
-    connect(w_.cmdUserFilter[0], &QPushButton::clicked, this, [this] { ApplyWordFilter(); });
-    connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int entry) {
+    connect(c_.cmdUserFilter[0], &QPushButton::clicked, this, [this] { ApplyWordFilter(); });
+    connect(c_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int entry) {
         if (PosterChoiceStartsTimer(entry))
-            w_.tmrPosterFilter->SetEnabled(true);
+            c_.tmrPosterFilter->SetEnabled(true);
     });
-    // A step set in the window's hooks (tests) comes first; the poster filter is the default.
-    w_.tmrPosterFilter->onTick = [this] {
-        if (w_.Hooks().posterFilterTick)
-            w_.Hooks().posterFilterTick(w_);
-        else
-            RunPosterFilter();
-    };
-    connect(w_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
-    connect(w_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
+    connect(c_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
+    connect(c_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
 }
 
 bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
@@ -112,7 +106,7 @@ bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
             HoverHolder();
         } else if (type == QEvent::MouseButtonRelease) {
             const auto* release = static_cast<QMouseEvent*>(event);
-            if (release->button() != Qt::RightButton && w_.lvFiles->indexAt(release->position().toPoint()).isValid())
+            if (release->button() != Qt::RightButton && c_.lvFiles->indexAt(release->position().toPoint()).isValid())
                 BuildWordBarFromSelection();
         }
     } else if (const QVariant index = watched->property("WordIndex"); index.isValid()) {
@@ -137,7 +131,7 @@ void MainFilterActions::SetBusy(bool busy)
 
 void MainFilterActions::ResetLetters()
 {
-    for (QPushButton* button : w_.cmdAtoZ) {
+    for (QPushButton* button : c_.cmdAtoZ) {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
         button->setPalette(palette);
@@ -147,19 +141,19 @@ void MainFilterActions::ResetLetters()
 
 void MainFilterActions::HideSelectionWithoutFocus(bool hide)
 {
-    QPalette palette = w_.lvFiles->palette();
+    QPalette palette = c_.lvFiles->palette();
     const QPalette::ColorRole highlight = hide ? QPalette::Base : QPalette::Highlight;
     const QPalette::ColorRole highlightedText = hide ? QPalette::Text : QPalette::HighlightedText;
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, highlightedText));
-    w_.lvFiles->setPalette(palette);
+    c_.lvFiles->setPalette(palette);
 }
 
 // ---- the word bar ----------------------------------------------------------------------------
 
 void MainFilterActions::BuildWordBarFromSelection()
 {
-    const QModelIndex current = w_.lvFiles->currentIndex();
+    const QModelIndex current = c_.lvFiles->currentIndex();
     MainList& files = w_.Index().Files();
     if (!current.isValid() || static_cast<std::size_t>(current.row()) >= files.RowCount())
         return;
@@ -174,7 +168,7 @@ void MainFilterActions::BuildWordBar(std::string_view title)
             label->deleteLater();
     labels_.clear();
     for (std::size_t i = 0; i < bar_.Count(); ++i) {
-        auto* label = new QLabel(w_.lblWord);
+        auto* label = new QLabel(c_.lblWord);
         label->setObjectName("lblWord");
         label->setProperty("Index", static_cast<int>(i));
         label->setProperty("WordIndex", static_cast<int>(i));
@@ -184,9 +178,9 @@ void MainFilterActions::BuildWordBar(std::string_view title)
         label->installEventFilter(this);
         labels_.emplace_back(label);
     }
-    if (!w_.cmdUserFilter.empty())
-        w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
-    w_.lblWord->show();
+    if (!c_.cmdUserFilter.empty())
+        c_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    c_.lblWord->show();
     DrawWords();
 }
 
@@ -197,9 +191,9 @@ void MainFilterActions::ClearWordBar()
         if (label)
             label->deleteLater();
     labels_.clear();
-    w_.lblWord->hide();
-    if (!w_.cmdUserFilter.empty())
-        w_.cmdUserFilter[0]->setEnabled(false);
+    c_.lblWord->hide();
+    if (!c_.cmdUserFilter.empty())
+        c_.cmdUserFilter[0]->setEnabled(false);
 }
 
 QLabel* MainFilterActions::WordLabelAt(std::size_t index) const
@@ -236,7 +230,7 @@ void MainFilterActions::ClickWord(std::size_t index)
         return;
     HideSelectionWithoutFocus(false);
     bar_.Click(index);
-    w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    c_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
     DrawWords();
 }
 
@@ -258,8 +252,8 @@ std::string MainFilterActions::ApplyWordFilter()
 {
     SetBusy(true);
     // The list must not be refreshed under the pass.
-    const bool refreshing = w_.tmrUpdate->Enabled();
-    w_.tmrUpdate->SetEnabled(false);
+    const bool refreshing = c_.tmrUpdate->Enabled();
+    c_.tmrUpdate->SetEnabled(false);
 
     UnreachableQueue nowhere;
     AdminQueue& queue = queue_ ? *queue_ : nowhere;
@@ -268,12 +262,12 @@ std::string MainFilterActions::ApplyWordFilter()
         if (++calls % kRowsPerPump == 0)
             w_.RuntimeRef().Pump();
     };
-    bool useRange = w_.chkRange->isChecked();
+    bool useRange = c_.chkRange->isChecked();
     const std::string pattern = w_.Index().Session().ApplyWordFilter(bar_, useRange, queue, pump);
-    w_.chkRange->setChecked(useRange);
+    c_.chkRange->setChecked(useRange);
 
     if (refreshing && !w_.State().IsUnloading)
-        w_.tmrUpdate->SetEnabled(true);
+        c_.tmrUpdate->SetEnabled(true);
     SetBusy(false);
     return pattern;
 }
@@ -284,18 +278,18 @@ std::string MainFilterActions::ApplyWordFilter()
 // no letters or marked words, the busy pointer, and the dummy list in front.
 void MainFilterActions::CoverListForRefill()
 {
-    w_.tmrPosterFilter->SetEnabled(false);
+    c_.tmrPosterFilter->SetEnabled(false);
     ResetLetters();
     ClearWordBar();
     HideSelectionWithoutFocus(true);
     SetBusy(true);
-    w_.lvFilesDummy->raise();
+    c_.lvFilesDummy->raise();
 }
 
 void MainFilterActions::RunPosterFilter()
 {
     CoverListForRefill();
-    w_.lvFiles->hide();
+    c_.lvFiles->hide();
     w_.Status().Sorting();
 
     MainSession& session = w_.Index().Session();
@@ -303,8 +297,8 @@ void MainFilterActions::RunPosterFilter()
         SetBusy(false);
         return; // a newer load owns the list now
     }
-    w_.lvFiles->show();
-    w_.lvFiles->raise();
+    c_.lvFiles->show();
+    c_.lvFiles->raise();
     w_.Status().CategoryResult();
     SetBusy(false);
 }
@@ -313,9 +307,9 @@ void MainFilterActions::RunPosterFilter()
 
 void MainFilterActions::SearchKeyReleased(int key)
 {
-    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+    c_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(c_.txtSearch->text().size())));
     const int code = (key == Qt::Key_Return || key == Qt::Key_Enter) ? kEnterKey : key;
-    if (KeyRunsSearch(code, w_.cmdSearch->isEnabled()))
+    if (KeyRunsSearch(code, c_.cmdSearch->isEnabled()))
         RunSearch();
 }
 
@@ -328,27 +322,27 @@ void MainFilterActions::ChooseGlobal()
 {
     w_.Index().ClearCategoryChoice();
     if (const std::optional<std::string> term = w_.Index().Session().TakeTermForGlobal()) {
-        w_.txtSearch->setText(Text(*term));
-        w_.cmdSearch->setEnabled(true);
+        c_.txtSearch->setText(Text(*term));
+        c_.cmdSearch->setEnabled(true);
     }
-    w_.txtSearch->setFocus();
-    w_.txtSearch->selectAll();
+    c_.txtSearch->setFocus();
+    c_.txtSearch->selectAll();
 }
 
 std::string MainFilterActions::SearchBoxText() const
 {
-    return w_.txtSearch->text().toStdString();
+    return c_.txtSearch->text().toStdString();
 }
 
 SearchOption MainFilterActions::SelectedOption() const
 {
-    return w_.lblSearchOption[1]->isChecked() ? SearchOption::Global : SearchOption::Group;
+    return c_.lblSearchOption[1]->isChecked() ? SearchOption::Global : SearchOption::Group;
 }
 
 void MainFilterActions::PrepareForSearch()
 {
     CoverListForRefill();
-    w_.lvFilesDummy->repaint();
+    c_.lvFilesDummy->repaint();
 }
 
 void MainFilterActions::SendActivity(std::string_view text)
@@ -376,9 +370,9 @@ void MainFilterActions::SortByAgeColumn()
 
 std::size_t MainFilterActions::ShowList()
 {
-    w_.lvFiles->show();
-    w_.lvFiles->raise();
-    w_.lvFiles->repaint();
+    c_.lvFiles->show();
+    c_.lvFiles->raise();
+    c_.lvFiles->repaint();
     w_.Status().SearchResult();
     SetBusy(false);
     return w_.Index().Files().RowCount();
@@ -386,8 +380,8 @@ std::size_t MainFilterActions::ShowList()
 
 void MainFilterActions::ClearSearchBox()
 {
-    w_.txtSearch->clear();
-    w_.cmdSearch->setEnabled(false);
+    c_.txtSearch->clear();
+    c_.cmdSearch->setEnabled(false);
 }
 
 } // namespace quillon

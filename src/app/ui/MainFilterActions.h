@@ -3,6 +3,7 @@
 // by tmrPosterFilter, and the search box with its two options. The rules are the filter core's
 // (filter/WordBar.h, TitlePattern.h, PosterFilter.h, SearchFlow.h, LocalSearch.h); this class
 // carries them to and from the window's controls. It lives as a child of the window.
+#include "app/ui/MainControls.h"
 #include "filter/SearchFlow.h"
 #include "filter/WordBar.h"
 #include "service/AdminQueue.h"
@@ -23,7 +24,7 @@ class frmMain;
 class MainFilterActions : public QObject, private SearchWindow {
     Q_OBJECT
 public:
-    explicit MainFilterActions(frmMain& window);
+    MainFilterActions(frmMain& window, FilterControls controls);
     ~MainFilterActions() override;
 
     // Where "Apply" queues its actions. Without one the actions go nowhere (no database layer
@@ -74,6 +75,7 @@ private:
     void CoverListForRefill();
 
     frmMain& w_;
+    FilterControls c_;
     WordBar bar_;
     std::vector<QPointer<QLabel>> labels_;
     AdminQueue* queue_ = nullptr;
@@ -84,6 +86,6 @@ private:
 };
 
 // Creates the window's MainFilterActions (object name "MainFilterActions") and connects it.
-MainFilterActions& ConnectFilterActions(frmMain& window);
+MainFilterActions& ConnectFilterActions(frmMain& window, FilterControls controls);
 
 } // namespace quillon

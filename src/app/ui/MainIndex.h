@@ -5,6 +5,7 @@
 // (index/CategoryLoader.h); this class only carries them to and from the controls.
 #include "app/MainSession.h"
 #include "app/ui/EditableFilesModel.h"
+#include "app/ui/MainControls.h"
 #include "index/ui/FilesModel.h"
 #include "service/AdminQueue.h"
 
@@ -22,7 +23,7 @@ class frmMain;
 class MainIndex : public QObject, private IndexView {
     Q_OBJECT
 public:
-    explicit MainIndex(frmMain& window);
+    MainIndex(frmMain& window, IndexControls controls);
     ~MainIndex() override;
 
     // The letter buttons exist from start-up step 4.1 on; their clicks are connected then.
@@ -49,8 +50,7 @@ public:
     // tmrServer moved ServerTime: the "Age" cells follow.
     void ServerTimeChanged();
 
-    // Clears the word bar when a category is chosen; the word bar's owner sets it. Without it
-    // lblWord is emptied and hidden and "Apply" disabled.
+    // Clears the word bar when a category is chosen; the word bar's owner sets it.
     std::function<void()> clearWordBar;
 
     // The operations and the lists they fill.
@@ -94,6 +94,7 @@ private:
     void PosterChosen(int entry);
 
     frmMain& w_;
+    IndexControls c_;
     MainSession session_;
     MainList& files_;
     EditableFilesModel model_;

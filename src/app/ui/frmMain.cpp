@@ -108,7 +108,9 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     BuildTimers(options.ticks);
     LayOut();
     ConnectEvents();
-    index_ = std::make_unique<MainIndex>(*this);
+    index_ = std::make_unique<MainIndex>(*this,
+        IndexControls { lvCats, lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, lblSearchOption, cboPoster, chkSubsSample,
+            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles });
 
     runtime_.progress.start = [this](std::size_t maximum) { StartProgress(maximum); };
     runtime_.progress.advance = [this](std::size_t bytes) {
@@ -118,8 +120,17 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
             ProgressBar1->setValue(static_cast<int>(value));
     };
     runtime_.progress.reset = [this] { ProgressBar1->setValue(0); };
-    ConnectFilterActions(*this);
-    ConnectNzbActions(*this);
+    QPointer<MainFilterActions> filters = &ConnectFilterActions(*this,
+        FilterControls { lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, cmdSearch, lblSearchOption, cboPoster, chkRange,
+            lblWord, cmdUserFilter, tmrPosterFilter, tmrUpdate });
+    // A step set in the window's hooks (tests) comes first; the poster filter is the default.
+    tmrPosterFilter->onTick = [this, filters] {
+        if (hooks_.posterFilterTick)
+            hooks_.posterFilterTick(*this);
+        else if (filters)
+            filters->RunPosterFilter();
+    };
+    ConnectNzbActions(*this, NzbControls { lvFiles, mnuNzbActions, mnuReport, mnuClipboardActions });
 }
 
 frmMain::~frmMain()
@@ -196,7 +207,6 @@ void frmMain::BuildLists()
     lvCats->setSelectionMode(QAbstractItemView::SingleSelection);
     lvCats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCats->setColumnCount(0);
-    lvCats->setProperty("Tag", QString());
     lvCats->header()->setStretchLastSection(false);
 
     lvFiles = MakeFileList(this, "lvFiles", "Posts");
@@ -366,10 +376,6 @@ void frmMain::ConnectEvents()
     tmrUpdate->onTick = [this] { OnUpdateTick(); };
     tmrDots->onTick = [this] { status_.DotTick(); };
     tmrFilterDots->onTick = [this] { status_.DotTick(); };
-    tmrPosterFilter->onTick = [this] {
-        if (hooks_.posterFilterTick)
-            hooks_.posterFilterTick(*this);
-    };
     tmrAddsPos->onTick = [this] { OnAddsPosTick(); };
 
     for (QWidget* list : { static_cast<QWidget*>(lvCats), static_cast<QWidget*>(lvFiles),
@@ -699,13 +705,12 @@ std::size_t frmMain::FileRowCount() const
 
 void frmMain::ShowGrandTotal(const std::string& grandTotal)
 {
-    lvCats->setProperty("Tag", QString::fromStdString(grandTotal));
     lblTotalNzbs->setText(Text(TotalNzbsText(grandTotal)));
 }
 
 std::string frmMain::GrandTotal() const
 {
-    return lvCats->property("Tag").toString().toStdString();
+    return index_->Categories().Tag();
 }
 
 void frmMain::ShowClipboardCount()

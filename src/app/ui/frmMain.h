@@ -90,8 +90,8 @@ public:
 
     // Status bar (the setters, the total label, the clipboard label, the progress bar).
     StatusBarUpdates& Status() { return status_; }
-    void ShowGrandTotal(const std::string& grandTotal); // also kept in lvCats' Tag
-    std::string GrandTotal() const;
+    void ShowGrandTotal(const std::string& grandTotal);
+    std::string GrandTotal() const; // the category list's, as last shown
     void ShowClipboardCount();
     void StartProgress(std::size_t maximum); // before a download: value 0, maximum in bytes
 
@@ -104,60 +104,6 @@ public:
     const ImageList& Images() const { return *imglistFiles; }
     frmAdds* Adverts() const { return adds_; }
     void SetAdvertsEnabled(bool on); // Preferences > Enable Adds
-
-    // Controls, by the names the program uses.
-    QTreeWidget* lvCats = nullptr;
-    QTreeView* lvFiles = nullptr;
-    QTreeView* lvFilesDummy = nullptr;
-    std::vector<QPushButton*> cmdAtoZ; // 0 "#", 1..26 "A".."Z"
-    QLineEdit* txtSearch = nullptr;
-    QPushButton* cmdSearch = nullptr;
-    std::array<QRadioButton*, 2> lblSearchOption {}; // 0 "Group", 1 "Global"
-    QComboBox* cboPoster = nullptr;
-    QCheckBox* chkSubsSample = nullptr;
-    QCheckBox* chkRange = nullptr;
-    QLabel* lblWord = nullptr;
-    QWidget* picFilterButtonsHolder = nullptr;
-    std::vector<QPushButton*> cmdUserFilter; // 0 "Apply", 1 "Undo", 2 "Edit"
-    QStatusBar* StatusBar1 = nullptr;
-    QWidget* picStatusText = nullptr;
-    QLabel* lblStatusText = nullptr;
-    QWidget* picProgressbar = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QWidget* picTotalNzbs = nullptr;
-    QLabel* lblTotalNzbs = nullptr;
-    QWidget* picFreeSpace = nullptr;
-    QLabel* lblClipboard = nullptr;
-    ImageList* imglistFiles = nullptr;
-    WindowTimer* tmrServer = nullptr;
-    WindowTimer* tmrUpdate = nullptr;
-    WindowTimer* tmrDots = nullptr;
-    WindowTimer* tmrFilterDots = nullptr;
-    WindowTimer* tmrPosterFilter = nullptr;
-    WindowTimer* tmrAddsPos = nullptr;
-
-    // Menus.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuExit = nullptr;
-    QMenu* mnuPreferences = nullptr;
-    std::array<QAction*, 5> mnuprefs {};
-    QMenu* mnuNntpProviders = nullptr;
-    QAction* mnuNntpProvider = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpTopics = nullptr;
-    QMenu* mnutmp = nullptr; // pop-up menu of lvFiles
-    QAction* mnuNzbViewFiles = nullptr;
-    QMenu* mnuNzbActionsParent = nullptr;
-    QAction* mnuNzbActions = nullptr;
-    QMenu* mnuSpam = nullptr;
-    QAction* mnuReport = nullptr;
-    QMenu* mnuNzbClipBoard = nullptr;
-    std::array<QAction*, 3> mnuClipboardActions {};
-    QMenu* mnuAdmin = nullptr;
-    QAction* mnuDelete = nullptr;
-    QAction* mnuDeleteAndBanPoster = nullptr;
-    QAction* mnuCreateFileIndex = nullptr;
-    QAction* mnuRecreateBaseFile = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -211,6 +157,61 @@ private:
     void SetUpColumnHeaders();
     void LoadImages();
     void SetUpWordBarButtons();
+
+    // Controls, by the names the program uses (also their object names). The window's parts
+    // get theirs through MainControls.h.
+    QTreeWidget* lvCats = nullptr;
+    QTreeView* lvFiles = nullptr;
+    QTreeView* lvFilesDummy = nullptr;
+    std::vector<QPushButton*> cmdAtoZ; // 0 "#", 1..26 "A".."Z"
+    QLineEdit* txtSearch = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    std::array<QRadioButton*, 2> lblSearchOption {}; // 0 "Group", 1 "Global"
+    QComboBox* cboPoster = nullptr;
+    QCheckBox* chkSubsSample = nullptr;
+    QCheckBox* chkRange = nullptr;
+    QLabel* lblWord = nullptr;
+    QWidget* picFilterButtonsHolder = nullptr;
+    std::vector<QPushButton*> cmdUserFilter; // 0 "Apply", 1 "Undo", 2 "Edit"
+    QStatusBar* StatusBar1 = nullptr;
+    QWidget* picStatusText = nullptr;
+    QLabel* lblStatusText = nullptr;
+    QWidget* picProgressbar = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QWidget* picTotalNzbs = nullptr;
+    QLabel* lblTotalNzbs = nullptr;
+    QWidget* picFreeSpace = nullptr;
+    QLabel* lblClipboard = nullptr;
+    ImageList* imglistFiles = nullptr;
+    WindowTimer* tmrServer = nullptr;
+    WindowTimer* tmrUpdate = nullptr;
+    WindowTimer* tmrDots = nullptr;
+    WindowTimer* tmrFilterDots = nullptr;
+    WindowTimer* tmrPosterFilter = nullptr;
+    WindowTimer* tmrAddsPos = nullptr;
+
+    // Menus.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuPreferences = nullptr;
+    std::array<QAction*, 5> mnuprefs {};
+    QMenu* mnuNntpProviders = nullptr;
+    QAction* mnuNntpProvider = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpTopics = nullptr;
+    QMenu* mnutmp = nullptr; // pop-up menu of lvFiles
+    QAction* mnuNzbViewFiles = nullptr;
+    QMenu* mnuNzbActionsParent = nullptr;
+    QAction* mnuNzbActions = nullptr;
+    QMenu* mnuSpam = nullptr;
+    QAction* mnuReport = nullptr;
+    QMenu* mnuNzbClipBoard = nullptr;
+    std::array<QAction*, 3> mnuClipboardActions {};
+    QMenu* mnuAdmin = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuDeleteAndBanPoster = nullptr;
+    QAction* mnuCreateFileIndex = nullptr;
+    QAction* mnuRecreateBaseFile = nullptr;
 
     ProgramState& state_;
     LocalStore store_;
