@@ -1,8 +1,9 @@
 #pragma once
 // The main window's narrowing tools: the word bar with its "Apply" button, the poster filter run
-// by tmrPosterFilter, and the search box with its two options. The rules are the filter core's
-// (filter/WordBar.h, TitlePattern.h, PosterFilter.h, SearchFlow.h, LocalSearch.h); this class
-// carries them to and from the window's controls. It lives as a child of the window.
+// by tmrPosterFilter, and the search box with its two options. The operations are the session's
+// (app/MainSession.h) and the rules the filter core's (filter/WordBar.h, SearchFlow.h); this
+// class carries them to and from the controls it is given (FilterControls). It lives as a child
+// of the window.
 #include "app/ui/MainControls.h"
 #include "filter/SearchFlow.h"
 #include "filter/WordBar.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The index in the main window: lvCats drawn from the category list, lvFiles over the main list,
 // the letter buttons, cboPoster's entries, and the events that choose a category, show a letter,
-// sort a column and open a post's NFO. The steps themselves are the index core's
-// (index/CategoryLoader.h); this class only carries them to and from the controls.
+// sort a column and open a post's NFO. The work itself is the session's (app/MainSession.h, which
+// owns the lists, and index/CategoryLoader.h for the order of a load); this class only carries
+// it to and from the controls it is given (IndexControls).
 #include "app/MainSession.h"
 #include "app/ui/EditableFilesModel.h"
 #include "app/ui/MainControls.h"
@@ -26,7 +27,7 @@ public:
     MainIndex(frmMain& window, IndexControls controls);
     ~MainIndex() override;
 
-    // The letter buttons exist from start-up step 4.1 on; their clicks are connected then.
+    // The letter buttons A..Z are made during start-up; their clicks are connected then.
     void ConnectLetterButtons();
 
     // The category list reply in fill mode (start-up: the snapshot is read and deleted) or update
@@ -45,7 +46,7 @@ public:
     void OpenNfoOfSelectedRow();
     // The search options' "clear category choice".
     void ClearCategoryChoice();
-    // start-up step 13: no row of lvCats is selected.
+    // No row of lvCats selected (at the end of start-up, and when "Global" is chosen).
     void ClearSelection();
     // tmrServer moved ServerTime: the "Age" cells follow.
     void ServerTimeChanged();

@@ -40,7 +40,8 @@
 namespace quillon {
 namespace {
 
-// The design measures sizes in twips: 15 to a pixel on a 96-dpi screen.
+// The window's sizes are given in twips, as the program always had them: 15 to a pixel on a
+// 96-dpi screen.
 constexpr int Twips(int twips)
 {
     return twips / 15;
@@ -185,7 +186,7 @@ void frmMain::BuildMenus()
         entry->setObjectName("mnuClipboardActions");
         mnuClipboardActions[static_cast<std::size_t>(i)] = entry;
     }
-    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden in the design, never shown
+    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden from the start, never shown
     mnuAdmin = Named(mnutmp->addMenu("Admin"), "mnuAdmin", "Admin");
     mnuDelete = mnuAdmin->addAction("Delete");
     mnuDelete->setObjectName("mnuDelete");
@@ -430,8 +431,8 @@ void frmMain::SetUpControls(bool enableAdds)
     index_->ConnectLetterButtons();
     SetUpColumnHeaders();
     LoadImages();
-    // Step 4.4: the status bar's panels and their pictures were laid out with the window; Qt
-    // keeps them in place when the window is resized.
+    // The status bar's panels and their pictures were laid out with the window; Qt keeps them in
+    // place when the window is resized.
     SetUpWordBarButtons();
     mnuprefs[2]->setChecked(enableAdds);
 }

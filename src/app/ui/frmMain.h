@@ -1,8 +1,10 @@
 #pragma once
 // The main window: the category list, the main list, the letter and word bars, the search row,
 // the status bar and the six window timers. Its load handler runs the start-up sequence and its
-// close handler the shutdown sequence (app/StartUp.h). Controls carry the names the rest of the
-// program uses, as their object names, so that every part (and every test) finds them.
+// close handler the shutdown sequence (app/StartUp.h). The controls are the window's own: its
+// parts (MainIndex, MainFilterActions, MainNzbActions) are handed the ones they work with
+// (app/ui/MainControls.h), and everyone else finds a control by its object name, which is the
+// name the program uses for it.
 #include "app/ProgramShell.h"
 #include "app/StartUp.h"
 #include "app/StatusTexts.h"
@@ -152,7 +154,7 @@ private:
     std::optional<std::string> SelectedCategoryTotal() const override;
     std::size_t FileRowCount() const override;
 
-    // Start-up steps 4.1 to 4.6.
+    // What SetUpControls does, in this order.
     void CreateLetterButtons();
     void SetUpColumnHeaders();
     void LoadImages();
