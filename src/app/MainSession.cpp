@@ -9,6 +9,7 @@
 #include "filter/PosterFilter.h"
 #include "filter/TitleFilters.h"
 #include "filter/TitlePattern.h"
+#include "index/ListActions.h"
 
 #include <memory>
 
@@ -157,6 +158,14 @@ std::string MainSession::ApplyWordFilter(
 }
 
 // ---- posts ------------------------------------------------------------------------------------
+
+std::string MainSession::FetchNfo(std::size_t row, bool categorySelected)
+{
+    const std::optional<NfoRequest> request = NfoForDoubleClick(files_, row, categorySelected);
+    if (!request)
+        return {};
+    return FetchNfoByPostId(Context(), request->index, request->db, request->rowText);
+}
 
 FetchNzbFunction MainSession::NzbFetcher() const
 {

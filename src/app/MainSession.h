@@ -108,6 +108,10 @@ public:
         const WordBar& bar, bool& useRange, AdminQueue& queue, const std::function<void()>& pump);
 
     // ---- posts
+    // The NFO of main-list row `row`, fetched into Tmp/: its path, or "" when the post has none or
+    // the service sent none. The post is asked for by its RemotePostId while a category is
+    // selected, else (search results) by its RemoteId.
+    std::string FetchNfo(std::size_t row, bool categorySelected);
     // Fetches one post's NZB data from the service, for the Download action.
     FetchNzbFunction NzbFetcher() const;
 

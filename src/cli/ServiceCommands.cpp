@@ -236,9 +236,7 @@ int CmdNfo(Invocation& call)
         call.err << "quillon-cli: post " << remoteId << " has no NFO\n";
         return kFailed;
     }
-    const clsNzbListItems item = files.Item(*row);
-    const std::string path
-        = FetchNfoByPostId(session.Context(), item.RemotePostId, item.RemoteGroupName, files.Title(*row));
+    const std::string path = session.Main().FetchNfo(*row, true); // the category is selected
     if (path.empty()) {
         call.err << "quillon-cli: the service sent no NFO\n";
         return kFailed;

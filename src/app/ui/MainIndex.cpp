@@ -423,11 +423,7 @@ void MainIndex::OpenNfoOfSelectedRow()
     if (!current.isValid() || !c_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
         return;
     const bool categorySelected = !c_.lvCats->selectedItems().isEmpty();
-    const std::optional<NfoRequest> request
-        = NfoForDoubleClick(files_, static_cast<std::size_t>(current.row()), categorySelected);
-    if (!request)
-        return;
-    const std::string path = FetchNfoByPostId(session_.Context(), request->index, request->db, request->rowText);
+    const std::string path = session_.FetchNfo(static_cast<std::size_t>(current.row()), categorySelected);
     if (!path.empty() && w_.Hooks().openTextFile)
         w_.Hooks().openTextFile(w_, path);
 }
