@@ -112,7 +112,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Building the window's design.
+    // Making the window's controls and laying them out.
     void BuildMenus();
     void BuildLists();
     void BuildBars();
