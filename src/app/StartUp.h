@@ -1,7 +1,23 @@
 #pragma once
-// The main window's load and close, step by step in their fixed order. The window supplies the
-// steps that touch its controls (MainWindowSteps); the rest runs here: the argument test, the
-// folders and settings, the service checks, the activity reports and the server time.
+// The main window's load and close, in their fixed order. The window supplies what touches its
+// controls (MainWindowSteps); the rest runs here: the argument test, the folders and settings,
+// the service checks, the activity reports and the server time.
+//
+// Load (RunStartUp):
+//   centre the window; end the program unless the command line is exactly "StartUp";
+//   ServiceHost and InstallationKey from Control.ini; the controls set up (letter buttons, column
+//   headers, images, word bar buttons, the adverts menu entry); the folders made; the clipboard
+//   loaded from cBoard.txt (or emptied when there is none) and its count shown;
+//   ControlIniPath kept, EnableAdds written when missing, chkSubsSample from TFilterState;
+//   end the program when the service does not answer; report the system and the list request;
+//   the category list (fill mode) and the server time; manual title editing; administrator
+//   rights when the service grants them; multiple selection in lvFiles; the adverts when
+//   enabled; the window shown with no category selected; tmrAddsPos, tmrUpdate and tmrServer
+//   started; the last report names how many categories were loaded.
+// Close (RunShutdown; never cancelled):
+//   IsUnloading set; tmrUpdate stopped; "Unloading" reported; the category snapshot and the
+//   clipboard saved; the temporary NZB and NFO files removed; the adverts closed (a failure there
+//   is logged, it does not stop the close).
 #include "app/ProgramShell.h"
 #include "base/LocalStore.h"
 #include "base/ProgramState.h"
@@ -30,25 +46,26 @@ bool IsStartUpCommandLine(std::string_view commandLine);
 class MainWindowSteps {
 public:
     virtual ~MainWindowSteps() = default;
-    // Start-up.
-    virtual void CentreOnScreen() = 0; // step 1
-    virtual void SetUpControls(bool enableAdds) = 0; // steps 4.1 to 4.6
-    virtual void LoadClipboard(bool fileExists) = 0; // step 4.8, count label included
-    virtual void ApplyTitleFilterState(bool checked) = 0; // step 5
-    virtual void LoadCategoryList(bool updateMode) = 0; // step 8, and the minute refresh
-    virtual void SetManualTitleEditing() = 0; // step 9
-    virtual void ApplyAdministratorRights() = 0; // step 10, administrators only
-    virtual void AllowMultipleSelection() = 0; // step 11
-    virtual void LoadAdverts() = 0; // step 11 when adverts are on
-    virtual void ShowWindow() = 0; // step 12
-    virtual void ClearCategorySelection() = 0; // step 13
-    virtual void StartTimers() = 0; // step 14
-    virtual std::size_t CategoryRowCount() const = 0; // step 15
-    // Shutdown.
-    virtual void StopUpdateTimer() = 0; // step 2
-    virtual void SaveCategorySnapshot() = 0; // step 4
-    virtual void SaveClipboard() = 0; // step 5
-    virtual void UnloadAdverts() = 0; // step 7
+    // Load.
+    virtual void CentreOnScreen() = 0;
+    // Letter buttons, column headers, images, word bar buttons; the adverts entry's check mark.
+    virtual void SetUpControls(bool enableAdds) = 0;
+    virtual void LoadClipboard(bool fileExists) = 0; // the count label included
+    virtual void ApplyTitleFilterState(bool checked) = 0; // chkSubsSample
+    virtual void LoadCategoryList(bool updateMode) = 0; // also the minute refresh
+    virtual void SetManualTitleEditing() = 0;
+    virtual void ApplyAdministratorRights() = 0; // administrators only
+    virtual void AllowMultipleSelection() = 0;
+    virtual void LoadAdverts() = 0; // when adverts are on
+    virtual void ShowWindow() = 0;
+    virtual void ClearCategorySelection() = 0;
+    virtual void StartTimers() = 0;
+    virtual std::size_t CategoryRowCount() const = 0; // for the last report
+    // Close.
+    virtual void StopUpdateTimer() = 0;
+    virtual void SaveCategorySnapshot() = 0;
+    virtual void SaveClipboard() = 0;
+    virtual void UnloadAdverts() = 0;
 };
 
 // Everything one run of the sequences works with.

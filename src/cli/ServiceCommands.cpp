@@ -65,7 +65,7 @@ bool ChooseListed(Session& session, const std::string& name, const Options& opti
     if (!ChooseNamed(session, name))
         return false;
     if (options.Has("--letter"))
-        session.loader().ShowLetter(*LetterIndex(options.Get("--letter")));
+        session.Main().ShowLetter(*LetterIndex(options.Get("--letter")));
     return true;
 }
 
@@ -76,15 +76,6 @@ std::optional<std::size_t> RowOfRemoteId(const MainList& files, const std::strin
         if (files.Item(row).RemoteId == remoteId)
             return row;
     return std::nullopt;
-}
-
-void ApplyPosterFilter(Session& session, const clsCats& category, const std::string& poster)
-{
-    const std::string baseText = ReadWholeFile(BaseTextPath(session.store, category.LocalNameProper));
-    const PosterFilterFill fill = PosterFilterSource(
-        false, {}, category.LatestData.view(), baseText, category.RemoteName, category.LocalNameProper);
-    CategoryLoader& loader = session.loader();
-    loader.Fill(loader.BeginOtherLoad(), SharedText(fill.lines), fill.groupName, fill.localName, poster);
 }
 
 // The search box and list, as the command line has them.
@@ -99,15 +90,14 @@ public:
     std::string SearchBoxText() const override { return term_; }
     SearchOption SelectedOption() const override { return option_; }
     void PrepareForSearch() override { }
-    void SendActivity(std::string_view text) override { SendDebugState(session_.context, text); }
+    void SendActivity(std::string_view text) override { SendDebugState(session_.Context(), text); }
     void ShowStatus(std::string_view) override { }
     void FillList(std::string_view results, std::string_view groupName) override
     {
-        CategoryLoader& loader = session_.loader();
-        loader.Fill(loader.BeginOtherLoad(), SharedText(std::string(results)), groupName, {}, std::nullopt);
+        session_.Main().FillSearchResults(results, groupName);
     }
-    void SortByAgeColumn() override { FilesColumnClick(session_.files, session_.state, FilesColumn::Age); }
-    std::size_t ShowList() override { return session_.files.RowCount(); }
+    void SortByAgeColumn() override { FilesColumnClick(session_.Main().Files(), session_.state, FilesColumn::Age); }
+    std::size_t ShowList() override { return session_.Files().RowCount(); }
     void ClearSearchBox() override { }
 
 private:
@@ -127,12 +117,13 @@ int CmdCategories(Invocation& call)
     Session session(call);
     if (!session.LoadCategories())
         return kFailed;
-    for (std::size_t i = 0; i < session.categories.size(); ++i) {
-        const clsCats& c = *session.categories.row(i).record;
+    const CategoryList& categories = session.Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const clsCats& c = *categories.row(i).record;
         call.out << c.LocalName << '\t' << c.Total << '\t' << c.RemoteListName << '\t' << c.LocalNameProper << '\t'
                  << c.id << '\n';
     }
-    call.out << "total\t" << session.categories.Tag() << '\n';
+    call.out << "total\t" << categories.Tag() << '\n';
     return kOk;
 }
 
@@ -155,13 +146,13 @@ int CmdShow(Invocation& call)
     if (!row)
         return kFailed;
     if (letter)
-        session.loader().ShowLetter(*letter);
+        session.Main().ShowLetter(*letter);
     if (options.Has("--poster"))
-        ApplyPosterFilter(session, session.categories.record(*row), options.Get("--poster"));
+        session.Main().FilterByPoster(options.Get("--poster"));
     if (column >= 0) {
         const int clicks = options.Has("--desc") ? 2 : 1;
         for (int click = 0; click < clicks; ++click)
-            FilesColumnClick(session.files, session.state, static_cast<FilesColumn>(column));
+            FilesColumnClick(session.Main().Files(), session.state, static_cast<FilesColumn>(column));
     }
     session.PrintRows();
     return kOk;
@@ -184,17 +175,8 @@ int CmdSearch(Invocation& call)
     } else if (!session.LoadCategories()) {
         return kFailed;
     }
-    SearchSources sources;
-    sources.global = [&session](std::string_view text) { return DoSearch(session.context, text); };
-    if (row) {
-        const clsCats& category = session.categories.record(*row);
-        sources.local = [&session, &category](
-                            std::string_view text) { return GetLocalSearchResults(session.store, category, text); };
-        sources.categoryRemoteName = category.RemoteName;
-    }
     CliSearchWindow window(session, term, row ? SearchOption::Group : SearchOption::Global);
-    SearchTags tags;
-    RunSearch(window, sources, tags, session.state);
+    session.Main().RunSearch(window);
     session.PrintRows();
     return kOk;
 }
@@ -212,17 +194,16 @@ int CmdNzb(Invocation& call)
         return kFailed;
     std::vector<SelectedRow> selection;
     for (std::size_t i = 1; i < options.positional.size(); ++i) {
-        const auto row = RowOfRemoteId(session.files, options.positional[i]);
+        const auto row = RowOfRemoteId(session.Files(), options.positional[i]);
         if (!row) {
             call.err << "quillon-cli: no post " << options.positional[i] << " in " << options.positional[0] << "\n";
             return kFailed;
         }
-        selection.push_back({ *row + 1, NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row))) });
+        selection.push_back(
+            { *row + 1, NzbPostOf(session.Files().Item(*row), std::string(session.Files().Title(*row))) });
     }
     const std::string currentTitle = selection.front().post->title;
-    auto fetch
-        = [&session](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
-              std::string_view pdate) { return FetchNzb(session.context, db, index, rpath, fileName, pdate); };
+    const FetchNzbFunction fetch = session.Main().NzbFetcher();
     DownloadHooks hooks;
     hooks.inform = [&call](const std::string& text) { call.err << text << "\n"; };
     if (options.Has("--open"))
@@ -253,18 +234,17 @@ int CmdNfo(Invocation& call)
     Session session(call);
     if (!ChooseListed(session, category, options))
         return kFailed;
-    const auto row = RowOfRemoteId(session.files, remoteId);
+    const MainList& files = session.Files();
+    const auto row = RowOfRemoteId(files, remoteId);
     if (!row) {
         call.err << "quillon-cli: no post " << remoteId << " in " << category << "\n";
         return kFailed;
     }
-    if (!session.files.Record(*row).hasNfo) {
+    if (!files.Record(*row).hasNfo) {
         call.err << "quillon-cli: post " << remoteId << " has no NFO\n";
         return kFailed;
     }
-    const clsNzbListItems item = session.files.Item(*row);
-    const std::string path
-        = FetchNfoByPostId(session.context, item.RemotePostId, item.RemoteGroupName, session.files.Title(*row));
+    const std::string path = session.Main().FetchNfo(*row, true); // the category is selected
     if (path.empty()) {
         call.err << "quillon-cli: the service sent no NFO\n";
         return kFailed;

@@ -1,9 +1,7 @@
 #include "cli/Session.h"
 
-#include "app/ServerClock.h"
 #include "base/Config.h"
 #include "base/IniFiles.h"
-#include "filter/TitleFilters.h"
 #include "service/CurlEngine.h"
 
 #include <strings.h>
@@ -68,49 +66,33 @@ Session::Session(Invocation& invocation)
     : call(invocation)
     , store(invocation.folder)
     , runtime(CliRuntime(invocation))
-    , context { runtime, ConfiguredServiceHost(store.ControlIni()), ConfiguredInstallationKey(store.ControlIni()),
-        store }
     , view_(std::make_unique<View>(invocation))
-    , index_(std::make_unique<ServiceIndex>(context))
 {
     store.CreateFolders();
-    state.ServiceHost = context.host;
-    state.InstallationKey = context.installationKey;
+    state.ServiceHost = ConfiguredServiceHost(store.ControlIni());
+    state.InstallationKey = ConfiguredInstallationKey(store.ControlIni());
     state.ControlIniPath = store.ControlIni().string();
-    loader_ = std::make_unique<CategoryLoader>(
-        IndexParts { runtime, *index_, store, state, categories, files, posters, *view_ });
-    loader_->fillPumpEvery = 1 << 20;
-    loader_->letterPumpEvery = 1 << 20;
-    loader_->serverSeconds = [this] {
-        if (const auto server = ParseServerTime(state.ServerTime))
-            return static_cast<long long>(server->at.time_since_epoch().count());
-        return static_cast<long long>(LocalWallClock(*runtime.clock).time_since_epoch().count());
-    };
-    loader_->titleFilter = [this]() -> std::function<bool(std::string_view)> {
-        if (!TFilterStateChecked(store.ControlIni()))
-            return {};
-        RefreshTitleFilterText(state, store);
-        auto filters = std::make_shared<TitleFilterSet>(state.TitleFilterText);
-        return [filters](std::string_view title) { return filters->IsTitleFiltered(title); };
-    };
+    main_ = std::make_unique<MainSession>(MainSessionParts { runtime, store, state, *view_ });
+    // Nobody waits for window events here: the fills run through in one go.
+    main_->Loader().fillPumpEvery = 1 << 20;
+    main_->Loader().letterPumpEvery = 1 << 20;
 }
 
 Session::~Session() = default;
 
 bool Session::LoadCategories()
 {
-    const std::string reply = GetGroupsXml(context);
-    if (reply.find("\r\n") == std::string::npos) {
-        call.err << "quillon-cli: the service at " << context.host << " sent no category list\n";
+    if (!main_->LoadCategoryList(false, false)) {
+        call.err << "quillon-cli: the service at " << state.ServiceHost << " sent no category list\n";
         return false;
     }
-    categories.Parse(reply, false);
-    state.ServerTime = GetServerTime(context);
+    state.ServerTime = GetServerTime(Context());
     return true;
 }
 
 std::optional<std::size_t> Session::FindCategory(std::string_view name) const
 {
+    const CategoryList& categories = Categories();
     if (const auto row = categories.FindByText(name))
         return row;
     for (std::size_t i = 0; i < categories.size(); ++i)
@@ -121,8 +103,8 @@ std::optional<std::size_t> Session::FindCategory(std::string_view name) const
 
 bool Session::Choose(std::size_t row)
 {
-    categories.Select(row);
-    if (!loader_->ChooseCategory()) {
+    main_->Categories().Select(row);
+    if (!main_->ChooseCategory()) {
         call.err << "quillon-cli: the category could not be loaded\n";
         return false;
     }
@@ -131,6 +113,7 @@ bool Session::Choose(std::size_t row)
 
 void Session::PrintRows() const
 {
+    const MainList& files = Files();
     for (std::size_t row = 0; row < files.RowCount(); ++row) {
         const clsNzbListItems item = files.Item(row);
         call.out << files.Title(row) << '\t' << files.CellText(row, FilesColumn::Size) << '\t'

@@ -30,8 +30,8 @@ inline bool KeyRunsSearch(int keyCode, bool buttonEnabled)
 
 // The texts the search keeps between runs.
 struct SearchTags {
-    std::string lastTerm; // lblSearchOption(1).Tag: the last term, for "Global" to bring back
-    std::string results; // cmdSearch.Tag: the last result text, for the letters and posters
+    std::string lastTerm; // the last term, for "Global" to bring back
+    std::string results; // the last result text
 };
 
 // Choosing "Global": the term to put back into the box (then cmdSearch is enabled), if any;

@@ -1,6 +1,24 @@
 #pragma once
-// Choosing a category and showing a letter: the steps in their order, with the status texts and
-// the points where pending window events run.
+// Choosing a category and showing a letter: the order of their work, the status texts and the
+// points where pending window events run.
+//
+// Choosing a category (ChooseCategory):
+//   the view begins a category load; the poster names are forgotten and SearchResultsShown
+//   cleared; "Refreshing Base Index", events; the base archive refreshed when the service's size
+//   differs from the local one; "Refreshing Recent Index", events; the latest index id of the base
+//   text; when update lines are held, the service's count of newer lines, events; when there are
+//   none or their count changed, the update lines fetched (kept only when the reply holds a "|"),
+//   events; the recent-index dots stop, lvFiles hidden, "Sorting Index"; the fill (below); the
+//   view ends the load, the category's total shown, the "Group" option selected, events.
+// Showing a letter (ShowLetter):
+//   the view begins a letter load; "Filtering Index"; the letter's section of the base text,
+//   events; then, with the local list and the update lines (or, while search results are shown,
+//   from those alone), the letter's lines gathered, events between slices; the fill; the first
+//   sort by "Age" when none has been done; the view ends the load and shows the letter's count.
+// A fill (Fill, also for searches and the poster filter): the rows parsed with the title filter
+// and the poster filter, events between slices; the rows put in place (a long re-sort lets events
+// run); the poster names updated and the view told; the letter buttons enabled for the letters
+// the rows hold and, unless search results are shown, those of the base text.
 //
 // Pending events can start another load inside a running one (a second click on lvCats or on a
 // letter). Every load therefore carries a number; at each pending-event point a load whose number
@@ -39,23 +57,23 @@ enum class IndexStatus {
 class IndexView {
 public:
     virtual ~IndexView() = default;
-    // Choose steps 1 to 5: txtSearch cleared; every cmdAtoZ black and disabled;
+    // A category load begins: txtSearch cleared; every cmdAtoZ black and disabled;
     // CategoryRefreshTicks = 0; word bar cleared; cboPoster disabled; lvFiles hides its selection
-    // without the focus; window repainted; txtSearch enabled; cmdSearch's Tag ""; hourglass;
-    // lvFilesDummy brought to the front and repainted.
+    // without the focus; window repainted; txtSearch enabled; hourglass; lvFilesDummy brought to
+    // the front and repainted.
     virtual void BeginCategoryLoad() = 0;
-    // Letter steps 1 and 2: every cmdAtoZ black; hourglass; lvFilesDummy in front; the clicked
+    // A letter load begins: every cmdAtoZ black; hourglass; lvFilesDummy in front; the clicked
     // button (`index`) red.
     virtual void BeginLetterLoad(int index) = 0;
     virtual void ShowStatus(IndexStatus status, char letter) = 0;
-    virtual void HideFiles() = 0; // choose step 12
+    virtual void HideFiles() = 0; // lvFiles hidden before a category's fill
     // The end of a fill: the rows are in the main list, the poster list has its entries.
     virtual void FillApplied() = 0;
     // Enables the buttons whose entries are true; leaves the others as they are.
     virtual void EnableLetters(const LetterSet& letters) = 0;
     // lvFiles shown, lvFilesDummy sent back, normal pointer.
     virtual void EndLoad() = 0;
-    // Choose step 15: the option button "Group" enabled and selected.
+    // After a category's fill: the option button "Group" enabled and selected.
     virtual void SelectGroupOption() = 0;
 };
 
@@ -90,7 +108,7 @@ public:
     // A click on lvCats (the selected row). False when nothing was loaded: no row selected, or
     // a newer load took over.
     bool ChooseCategory();
-    // A click on cmdAtoZ(index). `searchResults` is cmdSearch's Tag, read while search results
+    // A click on cmdAtoZ(index). `searchResults` are the last search's lines, read while search results
     // are shown.
     bool ShowLetter(int index, std::string_view searchResults = {});
     // Any other list fill (searches, poster filter) takes over from a running load too.

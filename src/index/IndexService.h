@@ -3,8 +3,10 @@
 // driven by a fake in tests; ServiceIndex sends them to the service.
 #include "service/Service.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillon {
 
@@ -18,8 +20,15 @@ public:
 
 class ServiceIndex final : public IndexService {
 public:
+    // Requests with a context that stays as it is.
     explicit ServiceIndex(const ServiceContext& context)
-        : context_(context)
+        : context_([&context] { return context; })
+    {
+    }
+    // Requests with the settings of the moment each time (a window reads them at start-up, after
+    // its index has been made).
+    explicit ServiceIndex(std::function<ServiceContext()> context)
+        : context_(std::move(context))
     {
     }
     bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override;
@@ -27,7 +36,7 @@ public:
     std::string GetLatestNzbs(std::string_view lindex, std::string_view remoteName) override;
 
 private:
-    const ServiceContext& context_;
+    std::function<ServiceContext()> context_;
 };
 
 } // namespace quillon

@@ -74,9 +74,6 @@ public:
     // whether the records it holds are still the list's.
     std::uint64_t Fills() const { return fills_; }
 
-    // The record behind `row`: it stays the same record until the next fill, wherever sorting
-    // moves its row.
-    std::uint32_t RecordIndex(std::size_t row) const { return order_.at(row); }
     // Removes the rows of these records (an administrator's Delete), in one change.
     void RemoveRecords(const std::vector<std::uint32_t>& records);
 

@@ -20,22 +20,23 @@ constexpr int kRowsPerPump = 64;
 
 } // namespace
 
-MainAdminActions::MainAdminActions(frmMain& window)
+MainAdminActions::MainAdminActions(frmMain& window, AdminControls controls)
     : QObject(&window)
     , w_(window)
+    , c_(controls)
 {
     setObjectName("MainAdminActions");
-    connect(w_.mnuDelete, &QAction::triggered, this, [this] { Delete(); });
-    connect(w_.mnuDeleteAndBanPoster, &QAction::triggered, this, [this] { DeleteAndBanPoster(); });
-    connect(w_.mnuRecreateBaseFile, &QAction::triggered, this, [this] { RecreateBaseFile(); });
-    connect(w_.mnuCreateFileIndex, &QAction::triggered, this, [this] { CreateFileIndex(); });
+    connect(c_.mnuDelete, &QAction::triggered, this, [this] { Delete(); });
+    connect(c_.mnuDeleteAndBanPoster, &QAction::triggered, this, [this] { DeleteAndBanPoster(); });
+    connect(c_.mnuRecreateBaseFile, &QAction::triggered, this, [this] { RecreateBaseFile(); });
+    connect(c_.mnuCreateFileIndex, &QAction::triggered, this, [this] { CreateFileIndex(); });
 }
 
 MainAdminActions::~MainAdminActions() = default; // the queue gives its worker a few seconds
 
-MainAdminActions& ConnectAdminActions(frmMain& window)
+MainAdminActions& ConnectAdminActions(frmMain& window, AdminControls controls)
 {
-    auto* actions = new MainAdminActions(window);
+    auto* actions = new MainAdminActions(window, controls);
     window.Index().SetAdminQueue(&actions->Queue());
     if (auto* filters = window.findChild<MainFilterActions*>("MainFilterActions"))
         filters->SetAdminQueue(&actions->Queue());
@@ -62,17 +63,17 @@ void MainAdminActions::StorePostNfo(std::string_view table, std::string_view pos
 
 template <typename F> void MainAdminActions::WithoutRefresh(F&& change)
 {
-    w_.tmrUpdate->SetEnabled(false);
+    c_.tmrUpdate->SetEnabled(false);
     change();
     if (!w_.State().IsUnloading)
-        w_.tmrUpdate->SetEnabled(true);
+        c_.tmrUpdate->SetEnabled(true);
 }
 
 void MainAdminActions::Delete()
 {
     WithoutRefresh([this] {
         std::vector<std::size_t> rows;
-        for (std::size_t listIndex : SelectedListIndexes(*w_.lvFiles))
+        for (std::size_t listIndex : SelectedListIndexes(*c_.lvFiles))
             rows.push_back(listIndex - 1);
         int calls = 0;
         const std::function<void()> pump = [this, &calls] {
@@ -86,10 +87,10 @@ void MainAdminActions::Delete()
 void MainAdminActions::DeleteAndBanPoster()
 {
     std::optional<std::size_t> row;
-    const QModelIndex current = w_.lvFiles->currentIndex();
-    if (current.isValid() && w_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
+    const QModelIndex current = c_.lvFiles->currentIndex();
+    if (current.isValid() && c_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
         row = static_cast<std::size_t>(current.row());
-    else if (const std::vector<std::size_t> selected = SelectedListIndexes(*w_.lvFiles); !selected.empty())
+    else if (const std::vector<std::size_t> selected = SelectedListIndexes(*c_.lvFiles); !selected.empty())
         row = selected.front() - 1;
     if (!row)
         return;
@@ -106,7 +107,7 @@ void MainAdminActions::RecreateBaseFile()
 std::optional<FileIndexOutcome> MainAdminActions::CreateFileIndex()
 {
     std::optional<FileIndexPost> post;
-    const QModelIndex current = w_.lvFiles->currentIndex();
+    const QModelIndex current = c_.lvFiles->currentIndex();
     const MainList& files = w_.Index().Files();
     if (current.isValid() && static_cast<std::size_t>(current.row()) < files.RowCount()) {
         const auto row = static_cast<std::size_t>(current.row());

@@ -5,6 +5,7 @@
 // the database work runs on the queue's worker thread, so the window never waits for it. The
 // queue is made at the first action, from Control.ini's AdminConnection or the service's host.
 // It lives as a child of the window.
+#include "app/ui/MainControls.h"
 #include "nzb/FileIndex.h"
 #include "service/DatabaseAdminQueue.h"
 
@@ -19,7 +20,7 @@ class frmMain;
 class MainAdminActions : public QObject, private AdminQueue {
     Q_OBJECT
 public:
-    explicit MainAdminActions(frmMain& window);
+    MainAdminActions(frmMain& window, AdminControls controls);
     ~MainAdminActions() override;
 
     void Delete();
@@ -46,12 +47,13 @@ private:
     template <typename F> void WithoutRefresh(F&& change);
 
     frmMain& w_;
+    AdminControls c_;
     std::unique_ptr<DatabaseAdminQueue> database_;
     ArchivePeek peek_;
 };
 
 // Creates the window's MainAdminActions (object name "MainAdminActions"), connects the Admin
 // menu and gives the queue to the list's title edit and the word bar.
-MainAdminActions& ConnectAdminActions(frmMain& window);
+MainAdminActions& ConnectAdminActions(frmMain& window, AdminControls controls);
 
 } // namespace quillon

@@ -2,13 +2,8 @@
 
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
-#include "base/FileStore.h"
-#include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
-#include "filter/TitlePattern.h"
-#include "index/CategoryLoader.h"
 #include "index/ui/FilesModel.h"
-#include "service/Service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,8 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
-
-#include <unordered_map>
 
 namespace quillon {
 namespace {
@@ -49,56 +42,6 @@ public:
     void AdminQueueAction(std::string_view, std::string_view) override { }
 };
 
-// The main list's rows for the title pass. A changed title may move its row (the list keeps
-// itself sorted), so rows are followed by their line, not by their place; a refill while events
-// run ends the pass (no rows are left to it).
-class ListTitleRows final : public TitleRows {
-public:
-    explicit ListTitleRows(MainList& files)
-        : files_(files)
-        , text_(files.Rows().text.view().data())
-    {
-        const std::size_t count = files.RowCount();
-        lineOf_.reserve(count);
-        currentRow_.resize(count);
-        for (std::size_t row = 0; row < count; ++row) {
-            lineOf_.push_back(files.Record(row).lineStart);
-            originalRow_.emplace(lineOf_.back(), row);
-            currentRow_[row] = row;
-        }
-    }
-
-    std::size_t Count() const override { return Unchanged() ? lineOf_.size() : 0; }
-    std::string Title(std::size_t row) const override { return std::string(files_.Title(Current(row))); }
-    void SetTitle(std::size_t row, std::string_view title) override
-    {
-        files_.SetTitle(Current(row), std::string(title));
-        if (files_.KeepsSorted())
-            FollowRows();
-    }
-    std::string RemoteId(std::size_t row) const override { return files_.Item(Current(row)).RemoteId; }
-    std::string RemoteGroupName(std::size_t row) const override { return files_.Item(Current(row)).RemoteGroupName; }
-    std::string RemotePostId(std::size_t row) const override { return files_.Item(Current(row)).RemotePostId; }
-
-private:
-    bool Unchanged() const { return files_.Rows().text.view().data() == text_ && files_.RowCount() == lineOf_.size(); }
-    std::size_t Current(std::size_t row) const { return currentRow_.at(row); }
-    void FollowRows()
-    {
-        for (std::size_t row = 0; row < files_.RowCount(); ++row) {
-            const auto found = originalRow_.find(files_.Record(row).lineStart);
-            if (found != originalRow_.end())
-                currentRow_[found->second] = row;
-        }
-    }
-
-    MainList& files_;
-    const char* text_;
-    std::vector<std::uint64_t> lineOf_; // original row -> its line
-    std::unordered_map<std::uint64_t, std::size_t> originalRow_;
-    std::vector<std::size_t> currentRow_; // original row -> where it is now
-};
-
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -106,9 +49,10 @@ QString Text(std::string_view text)
 
 } // namespace
 
-MainFilterActions::MainFilterActions(frmMain& window)
+MainFilterActions::MainFilterActions(frmMain& window, FilterControls controls)
     : QObject(&window)
     , w_(window)
+    , c_(controls)
 {
     setObjectName("MainFilterActions");
     Connect();
@@ -120,38 +64,31 @@ MainFilterActions::~MainFilterActions()
         SetBusy(false);
 }
 
-MainFilterActions& ConnectFilterActions(frmMain& window)
+MainFilterActions& ConnectFilterActions(frmMain& window, FilterControls controls)
 {
-    return *new MainFilterActions(window);
+    return *new MainFilterActions(window, controls);
 }
 
 void MainFilterActions::Connect()
 {
-    txtSearch_ = w_.txtSearch;
-    lblWord_ = w_.lblWord;
-    filesViewport_ = w_.lvFiles->viewport();
-    w_.lblWord->setMouseTracking(true);
-    w_.lblWord->installEventFilter(this);
-    w_.lvFiles->viewport()->setMouseTracking(true);
-    w_.lvFiles->viewport()->installEventFilter(this);
-    w_.txtSearch->installEventFilter(this);
+    txtSearch_ = c_.txtSearch;
+    lblWord_ = c_.lblWord;
+    filesViewport_ = c_.lvFiles->viewport();
+    c_.lblWord->setMouseTracking(true);
+    c_.lblWord->installEventFilter(this);
+    c_.lvFiles->viewport()->setMouseTracking(true);
+    c_.lvFiles->viewport()->installEventFilter(this);
+    c_.txtSearch->installEventFilter(this);
     w_.Index().clearWordBar = [this] { ClearWordBar(); }; // choosing a category
-    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+    c_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(c_.txtSearch->text().size())));
 
-    connect(w_.cmdUserFilter[0], &QPushButton::clicked, this, [this] { ApplyWordFilter(); });
-    connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int entry) {
+    connect(c_.cmdUserFilter[0], &QPushButton::clicked, this, [this] { ApplyWordFilter(); });
+    connect(c_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int entry) {
         if (PosterChoiceStartsTimer(entry))
-            w_.tmrPosterFilter->SetEnabled(true);
+            c_.tmrPosterFilter->SetEnabled(true);
     });
-    // A step set in the window's hooks (tests) comes first; the poster filter is the default.
-    w_.tmrPosterFilter->onTick = [this] {
-        if (w_.Hooks().posterFilterTick)
-            w_.Hooks().posterFilterTick(w_);
-        else
-            RunPosterFilter();
-    };
-    connect(w_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
-    connect(w_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
+    connect(c_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
+    connect(c_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
 }
 
 bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
@@ -169,7 +106,7 @@ bool MainFilterActions::eventFilter(QObject* watched, QEvent* event)
             HoverHolder();
         } else if (type == QEvent::MouseButtonRelease) {
             const auto* release = static_cast<QMouseEvent*>(event);
-            if (release->button() != Qt::RightButton && w_.lvFiles->indexAt(release->position().toPoint()).isValid())
+            if (release->button() != Qt::RightButton && c_.lvFiles->indexAt(release->position().toPoint()).isValid())
                 BuildWordBarFromSelection();
         }
     } else if (const QVariant index = watched->property("WordIndex"); index.isValid()) {
@@ -194,7 +131,7 @@ void MainFilterActions::SetBusy(bool busy)
 
 void MainFilterActions::ResetLetters()
 {
-    for (QPushButton* button : w_.cmdAtoZ) {
+    for (QPushButton* button : c_.cmdAtoZ) {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
         button->setPalette(palette);
@@ -204,19 +141,19 @@ void MainFilterActions::ResetLetters()
 
 void MainFilterActions::HideSelectionWithoutFocus(bool hide)
 {
-    QPalette palette = w_.lvFiles->palette();
+    QPalette palette = c_.lvFiles->palette();
     const QPalette::ColorRole highlight = hide ? QPalette::Base : QPalette::Highlight;
     const QPalette::ColorRole highlightedText = hide ? QPalette::Text : QPalette::HighlightedText;
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, highlightedText));
-    w_.lvFiles->setPalette(palette);
+    c_.lvFiles->setPalette(palette);
 }
 
 // ---- the word bar ----------------------------------------------------------------------------
 
 void MainFilterActions::BuildWordBarFromSelection()
 {
-    const QModelIndex current = w_.lvFiles->currentIndex();
+    const QModelIndex current = c_.lvFiles->currentIndex();
     MainList& files = w_.Index().Files();
     if (!current.isValid() || static_cast<std::size_t>(current.row()) >= files.RowCount())
         return;
@@ -231,7 +168,7 @@ void MainFilterActions::BuildWordBar(std::string_view title)
             label->deleteLater();
     labels_.clear();
     for (std::size_t i = 0; i < bar_.Count(); ++i) {
-        auto* label = new QLabel(w_.lblWord);
+        auto* label = new QLabel(c_.lblWord);
         label->setObjectName("lblWord");
         label->setProperty("Index", static_cast<int>(i));
         label->setProperty("WordIndex", static_cast<int>(i));
@@ -241,9 +178,9 @@ void MainFilterActions::BuildWordBar(std::string_view title)
         label->installEventFilter(this);
         labels_.emplace_back(label);
     }
-    if (!w_.cmdUserFilter.empty())
-        w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
-    w_.lblWord->show();
+    if (!c_.cmdUserFilter.empty())
+        c_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    c_.lblWord->show();
     DrawWords();
 }
 
@@ -254,9 +191,9 @@ void MainFilterActions::ClearWordBar()
         if (label)
             label->deleteLater();
     labels_.clear();
-    w_.lblWord->hide();
-    if (!w_.cmdUserFilter.empty())
-        w_.cmdUserFilter[0]->setEnabled(false);
+    c_.lblWord->hide();
+    if (!c_.cmdUserFilter.empty())
+        c_.cmdUserFilter[0]->setEnabled(false);
 }
 
 QLabel* MainFilterActions::WordLabelAt(std::size_t index) const
@@ -293,7 +230,7 @@ void MainFilterActions::ClickWord(std::size_t index)
         return;
     HideSelectionWithoutFocus(false);
     bar_.Click(index);
-    w_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
+    c_.cmdUserFilter[0]->setEnabled(bar_.ApplyEnabled());
     DrawWords();
 }
 
@@ -315,25 +252,22 @@ std::string MainFilterActions::ApplyWordFilter()
 {
     SetBusy(true);
     // The list must not be refreshed under the pass.
-    const bool refreshing = w_.tmrUpdate->Enabled();
-    w_.tmrUpdate->SetEnabled(false);
+    const bool refreshing = c_.tmrUpdate->Enabled();
+    c_.tmrUpdate->SetEnabled(false);
 
     UnreachableQueue nowhere;
     AdminQueue& queue = queue_ ? *queue_ : nowhere;
-    ListTitleRows rows(w_.Index().Files());
     int calls = 0;
     const std::function<void()> pump = [this, &calls] {
         if (++calls % kRowsPerPump == 0)
             w_.RuntimeRef().Pump();
     };
-    bool useRange = w_.chkRange->isChecked();
-    const std::string pattern = ApplyTitlePattern(bar_, useRange, rows, queue, pump);
-    w_.chkRange->setChecked(useRange);
-    if (clsCats* category = w_.Index().Categories().SelectedRecord())
-        category->LatestData = SharedText();
+    bool useRange = c_.chkRange->isChecked();
+    const std::string pattern = w_.Index().Session().ApplyWordFilter(bar_, useRange, queue, pump);
+    c_.chkRange->setChecked(useRange);
 
     if (refreshing && !w_.State().IsUnloading)
-        w_.tmrUpdate->SetEnabled(true);
+        c_.tmrUpdate->SetEnabled(true);
     SetBusy(false);
     return pattern;
 }
@@ -344,41 +278,27 @@ std::string MainFilterActions::ApplyWordFilter()
 // no letters or marked words, the busy pointer, and the dummy list in front.
 void MainFilterActions::CoverListForRefill()
 {
-    w_.tmrPosterFilter->SetEnabled(false);
+    c_.tmrPosterFilter->SetEnabled(false);
     ResetLetters();
     ClearWordBar();
     HideSelectionWithoutFocus(true);
     SetBusy(true);
-    w_.lvFilesDummy->raise();
+    c_.lvFilesDummy->raise();
 }
 
 void MainFilterActions::RunPosterFilter()
 {
     CoverListForRefill();
-    w_.lvFiles->hide();
+    c_.lvFiles->hide();
     w_.Status().Sorting();
 
-    MainIndex& index = w_.Index();
-    const bool searchShown = w_.State().SearchResultsShown;
-    const clsCats* category = index.Categories().SelectedRecord();
-    if (searchShown || category) {
-        const std::string base = searchShown || !category
-            ? std::string()
-            : ReadWholeFile(BaseTextPath(w_.Store(), category->LocalNameProper));
-        PosterFilterFill fill = PosterFilterSource(searchShown, index.SearchResults(),
-            category ? category->LatestData.view() : std::string_view(), base,
-            category ? std::string_view(category->RemoteName) : std::string_view(),
-            category ? std::string_view(category->LocalNameProper) : std::string_view());
-        const std::uint64_t load = index.Loader().BeginOtherLoad();
-        index.Loader().Fill(
-            load, SharedText(std::move(fill.lines)), fill.groupName, fill.localName, index.Posters().Text());
-        if (!index.Loader().IsLatest(load)) {
-            SetBusy(false);
-            return; // a newer load owns the list now
-        }
+    MainSession& session = w_.Index().Session();
+    if (session.FilterByPoster(session.Posters().Text()) == PosterFill::Superseded) {
+        SetBusy(false);
+        return; // a newer load owns the list now
     }
-    w_.lvFiles->show();
-    w_.lvFiles->raise();
+    c_.lvFiles->show();
+    c_.lvFiles->raise();
     w_.Status().CategoryResult();
     SetBusy(false);
 }
@@ -387,53 +307,42 @@ void MainFilterActions::RunPosterFilter()
 
 void MainFilterActions::SearchKeyReleased(int key)
 {
-    w_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(w_.txtSearch->text().size())));
+    c_.cmdSearch->setEnabled(SearchButtonEnabled(static_cast<std::size_t>(c_.txtSearch->text().size())));
     const int code = (key == Qt::Key_Return || key == Qt::Key_Enter) ? kEnterKey : key;
-    if (KeyRunsSearch(code, w_.cmdSearch->isEnabled()))
+    if (KeyRunsSearch(code, c_.cmdSearch->isEnabled()))
         RunSearch();
 }
 
 void MainFilterActions::RunSearch()
 {
-    SearchSources sources;
-    sources.global = [this](std::string_view term) { return DoSearch(w_.Context(), term); };
-    sources.local = [this](std::string_view boxText) {
-        const clsCats* category = w_.Index().Categories().SelectedRecord();
-        return category ? GetLocalSearchResults(w_.Store(), *category, boxText) : std::string();
-    };
-    if (const clsCats* category = w_.Index().Categories().SelectedRecord())
-        sources.categoryRemoteName = category->RemoteName;
-
-    quillon::RunSearch(*this, sources, tags_, w_.State());
-    w_.lblSearchOption[1]->setProperty("Tag", Text(tags_.lastTerm));
+    w_.Index().Session().RunSearch(*this);
 }
 
 void MainFilterActions::ChooseGlobal()
 {
     w_.Index().ClearCategoryChoice();
-    if (const std::optional<std::string> term = TakeTermForGlobal(tags_)) {
-        w_.txtSearch->setText(Text(*term));
-        w_.cmdSearch->setEnabled(true);
+    if (const std::optional<std::string> term = w_.Index().Session().TakeTermForGlobal()) {
+        c_.txtSearch->setText(Text(*term));
+        c_.cmdSearch->setEnabled(true);
     }
-    w_.txtSearch->setFocus();
-    w_.txtSearch->selectAll();
-    w_.lblSearchOption[1]->setProperty("Tag", QString());
+    c_.txtSearch->setFocus();
+    c_.txtSearch->selectAll();
 }
 
 std::string MainFilterActions::SearchBoxText() const
 {
-    return w_.txtSearch->text().toStdString();
+    return c_.txtSearch->text().toStdString();
 }
 
 SearchOption MainFilterActions::SelectedOption() const
 {
-    return w_.lblSearchOption[1]->isChecked() ? SearchOption::Global : SearchOption::Group;
+    return c_.lblSearchOption[1]->isChecked() ? SearchOption::Global : SearchOption::Group;
 }
 
 void MainFilterActions::PrepareForSearch()
 {
     CoverListForRefill();
-    w_.lvFilesDummy->repaint();
+    c_.lvFilesDummy->repaint();
 }
 
 void MainFilterActions::SendActivity(std::string_view text)
@@ -451,13 +360,7 @@ void MainFilterActions::ShowStatus(std::string_view text)
 
 void MainFilterActions::FillList(std::string_view results, std::string_view groupName)
 {
-    MainIndex& index = w_.Index();
-    const std::uint64_t load = index.Loader().BeginOtherLoad();
-    // cmdSearch's Tag: the letter buttons and the poster filter read the hits from here, from
-    // the moment they are shown. A load that took over while this fill let events run (another
-    // search, a category) keeps what it set.
-    if (index.Loader().Fill(load, SharedText(std::string(results)), groupName, "", std::nullopt))
-        index.SearchResults() = std::string(results);
+    w_.Index().Session().FillSearchResults(results, groupName);
 }
 
 void MainFilterActions::SortByAgeColumn()
@@ -467,9 +370,9 @@ void MainFilterActions::SortByAgeColumn()
 
 std::size_t MainFilterActions::ShowList()
 {
-    w_.lvFiles->show();
-    w_.lvFiles->raise();
-    w_.lvFiles->repaint();
+    c_.lvFiles->show();
+    c_.lvFiles->raise();
+    c_.lvFiles->repaint();
     w_.Status().SearchResult();
     SetBusy(false);
     return w_.Index().Files().RowCount();
@@ -477,8 +380,8 @@ std::size_t MainFilterActions::ShowList()
 
 void MainFilterActions::ClearSearchBox()
 {
-    w_.txtSearch->clear();
-    w_.cmdSearch->setEnabled(false);
+    c_.txtSearch->clear();
+    c_.cmdSearch->setEnabled(false);
 }
 
 } // namespace quillon

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's narrowing tools: the word bar with its "Apply" button, the poster filter run
-// by tmrPosterFilter, and the search box with its two options. The rules are the filter core's
-// (filter/WordBar.h, TitlePattern.h, PosterFilter.h, SearchFlow.h, LocalSearch.h); this class
-// carries them to and from the window's controls. It lives as a child of the window.
+// by tmrPosterFilter, and the search box with its two options. The operations are the session's
+// (app/MainSession.h) and the rules the filter core's (filter/WordBar.h, SearchFlow.h); this
+// class carries them to and from the controls it is given (FilterControls). It lives as a child
+// of the window.
+#include "app/ui/MainControls.h"
 #include "filter/SearchFlow.h"
 #include "filter/WordBar.h"
 #include "service/AdminQueue.h"
@@ -23,7 +25,7 @@ class frmMain;
 class MainFilterActions : public QObject, private SearchWindow {
     Q_OBJECT
 public:
-    explicit MainFilterActions(frmMain& window);
+    MainFilterActions(frmMain& window, FilterControls controls);
     ~MainFilterActions() override;
 
     // Where "Apply" queues its actions. Without one the actions go nowhere (no database layer
@@ -49,7 +51,6 @@ public:
     // A click on cmdSearch (or Enter in the box); a click on "Global".
     void RunSearch();
     void ChooseGlobal();
-    const SearchTags& Tags() const { return tags_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,9 +76,9 @@ private:
     void CoverListForRefill();
 
     frmMain& w_;
+    FilterControls c_;
     WordBar bar_;
     std::vector<QPointer<QLabel>> labels_;
-    SearchTags tags_;
     AdminQueue* queue_ = nullptr;
     QObject* txtSearch_ = nullptr; // the controls this object watches
     QLabel* lblWord_ = nullptr;
@@ -86,6 +87,6 @@ private:
 };
 
 // Creates the window's MainFilterActions (object name "MainFilterActions") and connects it.
-MainFilterActions& ConnectFilterActions(frmMain& window);
+MainFilterActions& ConnectFilterActions(frmMain& window, FilterControls controls);
 
 } // namespace quillon

@@ -1,11 +1,8 @@
 #include "app/ui/MainIndex.h"
 
-#include "app/ServerClock.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ListColumns.h"
 #include "app/ui/frmMain.h"
-#include "base/Clock.h"
-#include "filter/TitleFilters.h"
 #include "index/ListActions.h"
 #include "index/ui/CategoryRows.h"
 #include "service/Service.h"
@@ -32,31 +29,6 @@
 
 namespace quillon {
 namespace {
-
-// The three requests of a load, sent with the window's service settings of the moment (the
-// service host is only known once start-up has read Control.ini).
-class WindowIndexService final : public IndexService {
-public:
-    explicit WindowIndexService(frmMain& window)
-        : w_(window)
-    {
-    }
-    bool UpdateBaseZipFile(std::string_view remoteListName, std::string_view localSizeText) override
-    {
-        return quillon::UpdateBaseZipFile(w_.Context(), remoteListName, localSizeText);
-    }
-    std::string GetUpdateCount(std::string_view lindex, std::string_view remoteName) override
-    {
-        return quillon::GetUpdateCount(w_.Context(), lindex, remoteName);
-    }
-    std::string GetLatestNzbs(std::string_view lindex, std::string_view remoteName) override
-    {
-        return quillon::GetLatestNzbs(w_.Context(), lindex, remoteName);
-    }
-
-private:
-    frmMain& w_;
-};
 
 char UserDecimalSeparator()
 {
@@ -86,27 +58,17 @@ QByteArray Bytes(std::string_view text)
 
 } // namespace
 
-MainIndex::MainIndex(frmMain& window)
+MainIndex::MainIndex(frmMain& window, IndexControls controls)
     : w_(window)
-    , service_(std::make_unique<WindowIndexService>(window))
-    , loader_(IndexParts {
-          window.RuntimeRef(), *service_, window.Store(), window.State(), categories_, files_, posters_, *this })
+    , c_(controls)
+    , session_(MainSessionParts { window.RuntimeRef(), window.Store(), window.State(), *this })
+    , files_(session_.Files())
     , model_(files_, window.State())
 {
     setObjectName("MainIndex");
     files_.SetDecimalSeparator(UserDecimalSeparator());
     files_.pumpEvents = window.RuntimeRef().pumpEvents; // long sorts keep the window painting
-
-    loader_.serverSeconds = [this] { return ServerSeconds(); };
-    loader_.titleFilter = [this]() -> std::function<bool(std::string_view)> {
-        if (!w_.chkSubsSample->isChecked())
-            return {};
-        RefreshTitleFilterText(w_.State(), w_.Store());
-        auto filters = std::make_shared<const TitleFilterSet>(w_.State().TitleFilterText);
-        if (filters->HidesNothing())
-            return {};
-        return [filters](std::string_view title) { return filters->IsTitleFiltered(title); };
-    };
+    session_.titleFiltersOn = [this] { return c_.chkSubsSample->isChecked(); };
 
     const ImageList& images = w_.Images();
     model_.image = [&images](int n) { return images.Image(n); };
@@ -124,22 +86,22 @@ MainIndex::MainIndex(frmMain& window)
     };
 
     // lvFiles shows the main list; the columns-only model it was built with stays on the dummy.
-    QItemSelectionModel* designSelection = w_.lvFiles->selectionModel();
-    w_.lvFiles->setModel(&model_);
+    QItemSelectionModel* designSelection = c_.lvFiles->selectionModel();
+    c_.lvFiles->setModel(&model_);
     delete designSelection;
-    w_.lvFiles->header()->setSectionsClickable(true);
-    ApplyColumnWidths(*w_.lvFiles, FileColumns());
+    c_.lvFiles->header()->setSectionsClickable(true);
+    ApplyColumnWidths(*c_.lvFiles, FileColumns());
 
-    connect(w_.lvFiles->header(), &QHeaderView::sectionClicked, this, &MainIndex::ColumnClick);
-    connect(w_.lvFiles, &QAbstractItemView::doubleClicked, this, [this] { OpenNfoOfSelectedRow(); });
-    connect(w_.lvCats, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionFollowsList(); });
-    connect(w_.lvCats, &QTreeWidget::itemClicked, this, [this] { ChooseCategory(); });
-    connect(w_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(c_.lvFiles->header(), &QHeaderView::sectionClicked, this, &MainIndex::ColumnClick);
+    connect(c_.lvFiles, &QAbstractItemView::doubleClicked, this, [this] { OpenNfoOfSelectedRow(); });
+    connect(c_.lvCats, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionFollowsList(); });
+    connect(c_.lvCats, &QTreeWidget::itemClicked, this, [this] { ChooseCategory(); });
+    connect(c_.cboPoster, qOverload<int>(&QComboBox::currentIndexChanged), this,
         [this](int entry) { PosterChosen(entry); });
-    w_.lvCats->setItemDelegate(new HideSelectionWithoutFocus(w_.lvCats));
-    w_.lvCats->installEventFilter(this);
-    w_.lvCats->viewport()->installEventFilter(this);
-    w_.lvFiles->viewport()->installEventFilter(this);
+    c_.lvCats->setItemDelegate(new HideSelectionWithoutFocus(c_.lvCats));
+    c_.lvCats->installEventFilter(this);
+    c_.lvCats->viewport()->installEventFilter(this);
+    c_.lvFiles->viewport()->installEventFilter(this);
 }
 
 MainIndex::~MainIndex() = default;
@@ -149,87 +111,83 @@ void MainIndex::ConnectLetterButtons()
     if (lettersConnected_)
         return;
     lettersConnected_ = true;
-    for (std::size_t i = 0; i < w_.cmdAtoZ.size(); ++i)
-        connect(w_.cmdAtoZ[i], &QPushButton::clicked, this, [this, i] { ShowLetter(static_cast<int>(i)); });
+    for (std::size_t i = 0; i < c_.cmdAtoZ.size(); ++i)
+        connect(c_.cmdAtoZ[i], &QPushButton::clicked, this, [this, i] { ShowLetter(static_cast<int>(i)); });
 }
 
 // ---- the category list -----------------------------------------------------------------------
 
 void MainIndex::LoadCategoryList(bool updateMode)
 {
-    const std::string reply = GetGroupsXml(w_.Context());
-    if (reply.find("\r\n") == std::string::npos)
+    if (!session_.LoadCategoryList(updateMode, true))
         return;
-    const std::string snapshot = updateMode ? std::string() : ReadCategorySnapshot(w_.Store());
-    categories_.Parse(reply, updateMode, snapshot);
     DrawCategories();
-    w_.ShowGrandTotal(categories_.Tag());
+    w_.ShowGrandTotal(Categories().Tag());
 }
 
 void MainIndex::SaveCategorySnapshot()
 {
-    quillon::SaveCategorySnapshot(w_.Store(), categories_);
+    session_.SaveCategorySnapshot();
 }
 
 void MainIndex::DrawCategories()
 {
-    ShowCategoryRows(*w_.lvCats, categories_, w_.Images().Image(kCategoryImage));
+    ShowCategoryRows(*c_.lvCats, Categories(), w_.Images().Image(kCategoryImage));
 }
 
 void MainIndex::SelectionFollowsList()
 {
-    const QList<QTreeWidgetItem*> selected = w_.lvCats->selectedItems();
+    const QList<QTreeWidgetItem*> selected = c_.lvCats->selectedItems();
     if (selected.isEmpty()) {
-        categories_.Select(std::nullopt);
+        Categories().Select(std::nullopt);
         return;
     }
-    const int row = w_.lvCats->indexOfTopLevelItem(selected.front());
-    categories_.Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+    const int row = c_.lvCats->indexOfTopLevelItem(selected.front());
+    Categories().Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
 }
 
 void MainIndex::ClearSelection()
 {
-    w_.lvCats->clearSelection();
-    w_.lvCats->setCurrentItem(nullptr);
-    w_.lvCats->clearSelection(); // setCurrentItem may select the row it leaves
-    categories_.Select(std::nullopt);
+    c_.lvCats->clearSelection();
+    c_.lvCats->setCurrentItem(nullptr);
+    c_.lvCats->clearSelection(); // setCurrentItem may select the row it leaves
+    Categories().Select(std::nullopt);
 }
 
 void MainIndex::ClearCategoryChoice()
 {
-    categories_.ClearChoice();
+    session_.ClearCategoryChoice();
     ClearSelection();
     DrawCategories();
-    w_.lblSearchOption[0]->setEnabled(false);
+    c_.lblSearchOption[0]->setEnabled(false);
     ResetLetterButtons(true);
-    files_.Clear();
-    w_.cboPoster->setEnabled(false);
+    c_.cboPoster->setEnabled(false);
 }
 
 bool MainIndex::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == w_.lvCats->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == c_.lvCats->viewport() && event->type() == QEvent::MouseButtonPress) {
         // Only a press on a row changes the marks.
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (const std::optional<std::size_t> row = CategoryRowAt(*w_.lvCats, press->position().toPoint())) {
-            categories_.MousePress(row);
+        if (const std::optional<std::size_t> row = CategoryRowAt(*c_.lvCats, press->position().toPoint())) {
+            Categories().MousePress(row);
             DrawCategories();
         }
-    } else if (watched == w_.lvCats && event->type() == QEvent::FocusIn) {
-        w_.lvCats->viewport()->update();
-    } else if (watched == w_.lvCats && event->type() == QEvent::FocusOut) {
+    } else if (watched == c_.lvCats && event->type() == QEvent::FocusIn) {
+        c_.lvCats->viewport()->update();
+    } else if (watched == c_.lvCats && event->type() == QEvent::FocusOut) {
         // A menu or another program's window taking the keyboard is no move to another control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            categories_.LostFocus();
+            Categories().LostFocus();
             DrawCategories();
         }
-        w_.lvCats->viewport()->update();
-    } else if (watched == w_.lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        c_.lvCats->viewport()->update();
+    } else if (watched == c_.lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // "View Files" lists one post: it is offered only while one row is selected.
         const auto* release = static_cast<QMouseEvent*>(event);
-        if (w_.lvFiles->indexAt(release->position().toPoint()).isValid())
-            w_.mnuNzbViewFiles->setEnabled(w_.lvFiles->selectionModel()->selectedRows().size() <= 1);
+        if (c_.lvFiles->indexAt(release->position().toPoint()).isValid())
+            c_.mnuNzbViewFiles->setEnabled(c_.lvFiles->selectionModel()->selectedRows().size() <= 1);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -239,7 +197,7 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
 bool MainIndex::ChooseCategory()
 {
     ++depth_;
-    const bool loaded = loader_.ChooseCategory();
+    const bool loaded = session_.ChooseCategory();
     LoadReturned();
     DrawCategories(); // a refresh that ran meanwhile may have marked rows
     return loaded;
@@ -247,10 +205,8 @@ bool MainIndex::ChooseCategory()
 
 bool MainIndex::ShowLetter(int index)
 {
-    // The search results are copied: a search started while the letter is built replaces them.
-    const std::string results = w_.State().SearchResultsShown ? searchResults_ : std::string();
     ++depth_;
-    const bool loaded = loader_.ShowLetter(index, results);
+    const bool loaded = session_.ShowLetter(index);
     LoadReturned();
     return loaded;
 }
@@ -266,36 +222,34 @@ void MainIndex::LoadReturned()
 void MainIndex::BeginLoad()
 {
     if (!busy_) {
-        statusBeforeLoad_ = w_.lblStatusText->text().toStdString();
+        statusBeforeLoad_ = c_.lblStatusText->text().toStdString();
         statusBaseBeforeLoad_ = w_.State().StatusBaseText;
         BusyPointer(true);
         return;
     }
     // A newer load takes over: the status texts and busy dots of the older one go, so the newer
     // one starts from what the window showed before either began.
-    w_.tmrDots->SetEnabled(false);
-    w_.tmrFilterDots->SetEnabled(false);
-    w_.lblStatusText->setText(QString::fromStdString(statusBeforeLoad_));
+    c_.tmrDots->SetEnabled(false);
+    c_.tmrFilterDots->SetEnabled(false);
+    c_.lblStatusText->setText(QString::fromStdString(statusBeforeLoad_));
     w_.State().StatusBaseText = statusBaseBeforeLoad_;
 }
 
 void MainIndex::BeginCategoryLoad()
 {
     BeginLoad();
-    w_.txtSearch->clear();
+    c_.txtSearch->clear();
     ResetLetterButtons(true);
     w_.RefreshCounter().Reset();
     ClearWordBar();
-    w_.cboPoster->setEnabled(false);
+    c_.cboPoster->setEnabled(false);
     // The selection of lvFiles is not shown while the list does not have the focus.
-    QPalette palette = w_.lvFiles->palette();
+    QPalette palette = c_.lvFiles->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
-    w_.lvFiles->setPalette(palette);
+    c_.lvFiles->setPalette(palette);
     w_.repaint();
-    w_.txtSearch->setEnabled(true);
-    searchResults_.clear();
-    w_.cmdSearch->setProperty("Tag", QString());
+    c_.txtSearch->setEnabled(true);
     CoverFiles();
 }
 
@@ -337,66 +291,66 @@ void MainIndex::ShowStatus(IndexStatus status, char letter)
 
 void MainIndex::HideFiles()
 {
-    w_.lvFiles->hide();
+    c_.lvFiles->hide();
 }
 
 void MainIndex::FillApplied()
 {
     // The entries keep the names' bytes; the user's pick hands them back unchanged.
-    const QSignalBlocker quiet(w_.cboPoster);
-    w_.cboPoster->clear();
+    const QSignalBlocker quiet(c_.cboPoster);
+    c_.cboPoster->clear();
     int chosen = -1;
-    for (const std::string& entry : posters_.Entries()) {
-        if (chosen < 0 && entry == posters_.Text())
-            chosen = w_.cboPoster->count();
-        w_.cboPoster->addItem(DisplayText(entry), Bytes(entry));
+    for (const std::string& entry : session_.Posters().Entries()) {
+        if (chosen < 0 && entry == session_.Posters().Text())
+            chosen = c_.cboPoster->count();
+        c_.cboPoster->addItem(DisplayText(entry), Bytes(entry));
     }
-    w_.cboPoster->setCurrentIndex(chosen);
-    w_.cboPoster->setEnabled(posters_.Enabled());
+    c_.cboPoster->setCurrentIndex(chosen);
+    c_.cboPoster->setEnabled(session_.Posters().Enabled());
 }
 
 void MainIndex::PosterChosen(int entry)
 {
     if (entry < 0)
         return;
-    const QByteArray name = w_.cboPoster->itemData(entry).toByteArray();
-    posters_.SetText(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+    const QByteArray name = c_.cboPoster->itemData(entry).toByteArray();
+    session_.Posters().SetText(std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainIndex::EnableLetters(const LetterSet& letters)
 {
-    for (std::size_t i = 0; i < letters.size() && i < w_.cmdAtoZ.size(); ++i)
+    for (std::size_t i = 0; i < letters.size() && i < c_.cmdAtoZ.size(); ++i)
         if (letters[i])
-            w_.cmdAtoZ[i]->setEnabled(true);
+            c_.cmdAtoZ[i]->setEnabled(true);
 }
 
 void MainIndex::EndLoad()
 {
-    w_.lvFiles->show();
-    w_.lvFiles->raise(); // lvFilesDummy goes behind it again
+    c_.lvFiles->show();
+    c_.lvFiles->raise(); // lvFilesDummy goes behind it again
     BusyPointer(false);
 }
 
 void MainIndex::SelectGroupOption()
 {
-    w_.lblSearchOption[0]->setEnabled(true);
-    w_.lblSearchOption[0]->setChecked(true);
+    c_.lblSearchOption[0]->setEnabled(true);
+    c_.lblSearchOption[0]->setChecked(true);
 }
 
 void MainIndex::ResetLetterButtons(bool disable)
 {
-    for (std::size_t i = 0; i < w_.cmdAtoZ.size(); ++i) {
+    for (std::size_t i = 0; i < c_.cmdAtoZ.size(); ++i) {
         SetLetterColour(static_cast<int>(i), false);
         if (disable)
-            w_.cmdAtoZ[i]->setEnabled(false);
+            c_.cmdAtoZ[i]->setEnabled(false);
     }
 }
 
 void MainIndex::SetLetterColour(int index, bool red)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= w_.cmdAtoZ.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= c_.cmdAtoZ.size())
         return;
-    QPushButton* button = w_.cmdAtoZ[static_cast<std::size_t>(index)];
+    QPushButton* button = c_.cmdAtoZ[static_cast<std::size_t>(index)];
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
     button->setPalette(palette);
@@ -404,8 +358,8 @@ void MainIndex::SetLetterColour(int index, bool red)
 
 void MainIndex::CoverFiles()
 {
-    w_.lvFilesDummy->raise();
-    w_.lvFilesDummy->repaint();
+    c_.lvFilesDummy->raise();
+    c_.lvFilesDummy->repaint();
 }
 
 void MainIndex::BusyPointer(bool busy)
@@ -422,14 +376,8 @@ void MainIndex::BusyPointer(bool busy)
 
 void MainIndex::ClearWordBar()
 {
-    if (clearWordBar) {
+    if (clearWordBar)
         clearWordBar();
-        return;
-    }
-    w_.lblWord->clear();
-    w_.lblWord->hide();
-    if (!w_.cmdUserFilter.empty())
-        w_.cmdUserFilter[0]->setEnabled(false);
 }
 
 // ---- the main list ---------------------------------------------------------------------------
@@ -439,7 +387,7 @@ void MainIndex::ColumnClick(int section)
     if (section < 0 || section >= kFilesColumns)
         return;
     // The rows are reordered, so the selection is carried over by record.
-    QItemSelectionModel* selection = w_.lvFiles->selectionModel();
+    QItemSelectionModel* selection = c_.lvFiles->selectionModel();
     std::unordered_set<const IndexRecord*> selected;
     const IndexRecord* current = nullptr;
     for (const QModelIndex& row : selection->selectedRows())
@@ -466,45 +414,33 @@ void MainIndex::ColumnClick(int section)
     if (currentRow >= 0)
         selection->setCurrentIndex(model_.index(currentRow, 0), QItemSelectionModel::NoUpdate);
     if (!again.isEmpty())
-        w_.lvFiles->scrollTo(again.indexes().front());
+        c_.lvFiles->scrollTo(again.indexes().front());
 }
 
 void MainIndex::OpenNfoOfSelectedRow()
 {
-    const QModelIndex current = w_.lvFiles->currentIndex();
-    if (!current.isValid() || !w_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
+    const QModelIndex current = c_.lvFiles->currentIndex();
+    if (!current.isValid() || !c_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
         return;
-    const bool categorySelected = !w_.lvCats->selectedItems().isEmpty();
-    const std::optional<NfoRequest> request
-        = NfoForDoubleClick(files_, static_cast<std::size_t>(current.row()), categorySelected);
-    if (!request)
-        return;
-    const std::string path = FetchNfoByPostId(w_.Context(), request->index, request->db, request->rowText);
+    const bool categorySelected = !c_.lvCats->selectedItems().isEmpty();
+    const std::string path = session_.FetchNfo(static_cast<std::size_t>(current.row()), categorySelected);
     if (!path.empty() && w_.Hooks().openTextFile)
         w_.Hooks().openTextFile(w_, path);
 }
 
 void MainIndex::EndTitleEdit(std::size_t row, const std::string& text)
 {
-    w_.tmrUpdate->SetEnabled(false);
+    c_.tmrUpdate->SetEnabled(false);
     AdminQueue& queue = adminQueue_ ? *adminQueue_ : recorded_;
-    quillon::EndTitleEdit(files_, row, text, categories_.SelectedRecord(), queue, w_.RuntimeRef());
+    quillon::EndTitleEdit(files_, row, text, Categories().SelectedRecord(), queue, w_.RuntimeRef());
     // A close that happened while the edit let events run keeps the timer off.
     if (!w_.State().IsUnloading)
-        w_.tmrUpdate->SetEnabled(true);
-}
-
-long long MainIndex::ServerSeconds() const
-{
-    if (const std::optional<ServerDateTime> server = ParseServerTime(w_.State().ServerTime))
-        return server->at.time_since_epoch().count();
-    Clock& clock = w_.RuntimeRef().clock ? *w_.RuntimeRef().clock : DefaultClock();
-    return LocalWallClock(clock).time_since_epoch().count();
+        c_.tmrUpdate->SetEnabled(true);
 }
 
 void MainIndex::ServerTimeChanged()
 {
-    model_.ServerTimeChanged(ServerSeconds());
+    model_.ServerTimeChanged(session_.ServerSeconds());
 }
 
 } // namespace quillon

@@ -1,14 +1,12 @@
 #pragma once
 // The index in the main window: lvCats drawn from the category list, lvFiles over the main list,
 // the letter buttons, cboPoster's entries, and the events that choose a category, show a letter,
-// sort a column and open a post's NFO. The steps themselves are the index core's
-// (index/CategoryLoader.h); this class only carries them to and from the controls.
+// sort a column and open a post's NFO. The work itself is the session's (app/MainSession.h, which
+// owns the lists, and index/CategoryLoader.h for the order of a load); this class only carries
+// it to and from the controls it is given (IndexControls).
+#include "app/MainSession.h"
 #include "app/ui/EditableFilesModel.h"
-#include "index/CategoryList.h"
-#include "index/CategoryLoader.h"
-#include "index/IndexService.h"
-#include "index/MainList.h"
-#include "index/PosterList.h"
+#include "app/ui/MainControls.h"
 #include "index/ui/FilesModel.h"
 #include "service/AdminQueue.h"
 
@@ -26,10 +24,10 @@ class frmMain;
 class MainIndex : public QObject, private IndexView {
     Q_OBJECT
 public:
-    explicit MainIndex(frmMain& window);
+    MainIndex(frmMain& window, IndexControls controls);
     ~MainIndex() override;
 
-    // The letter buttons exist from start-up step 4.1 on; their clicks are connected then.
+    // The letter buttons A..Z are made during start-up; their clicks are connected then.
     void ConnectLetterButtons();
 
     // The category list reply in fill mode (start-up: the snapshot is read and deleted) or update
@@ -48,23 +46,18 @@ public:
     void OpenNfoOfSelectedRow();
     // The search options' "clear category choice".
     void ClearCategoryChoice();
-    // start-up step 13: no row of lvCats is selected.
+    // No row of lvCats selected (at the end of start-up, and when "Global" is chosen).
     void ClearSelection();
     // tmrServer moved ServerTime: the "Age" cells follow.
     void ServerTimeChanged();
 
-    // Clears the word bar when a category is chosen; the word bar's owner sets it. Without it
-    // lblWord is emptied and hidden and "Apply" disabled.
+    // Clears the word bar when a category is chosen; the word bar's owner sets it.
     std::function<void()> clearWordBar;
 
-    // cmdSearch's Tag: the last search's result lines, read by a letter click while search
-    // results are shown.
-    std::string& SearchResults() { return searchResults_; }
-
-    CategoryList& Categories() { return categories_; }
+    // The operations and the lists they fill.
+    MainSession& Session() { return session_; }
+    CategoryList& Categories() { return session_.Categories(); }
     MainList& Files() { return files_; }
-    PosterList& Posters() { return posters_; }
-    CategoryLoader& Loader() { return loader_; }
     FilesModel& Model() { return model_; }
 
     // Where an administrator's title edits are queued; without one set they are kept by a
@@ -100,18 +93,14 @@ private:
     void ClearWordBar();
     void SelectionFollowsList();
     void PosterChosen(int entry);
-    long long ServerSeconds() const;
 
     frmMain& w_;
-    CategoryList categories_;
-    MainList files_;
-    PosterList posters_;
-    std::unique_ptr<IndexService> service_;
-    CategoryLoader loader_;
+    IndexControls c_;
+    MainSession session_;
+    MainList& files_;
     EditableFilesModel model_;
     RecordingAdminQueue recorded_;
     AdminQueue* adminQueue_ = nullptr;
-    std::string searchResults_;
     bool lettersConnected_ = false;
     bool busy_ = false; // a load runs: from its first step to the end of the latest one
     int depth_ = 0; // loads of ours on the stack (a newer one runs inside an older one)

@@ -13,36 +13,34 @@
 
 namespace quillon {
 
-MainNzbActions::MainNzbActions(frmMain& window)
+MainNzbActions::MainNzbActions(frmMain& window, NzbControls controls)
     : QObject(&window)
     , w_(window)
+    , c_(controls)
 {
     setObjectName("MainNzbActions");
-    connect(w_.mnuNzbActions, &QAction::triggered, this, [this] { Download(); });
-    connect(w_.mnuReport, &QAction::triggered, this, [this] { ReportSpam(); });
-    connect(w_.mnuClipboardActions[0], &QAction::triggered, this, [this] { AddToClipboard(); });
-    connect(w_.mnuClipboardActions[1], &QAction::triggered, this, [this] { ShowClipboard(); });
-    connect(w_.mnuClipboardActions[2], &QAction::triggered, this, [this] { ClearClipboard(); });
+    connect(c_.mnuNzbActions, &QAction::triggered, this, [this] { Download(); });
+    connect(c_.mnuReport, &QAction::triggered, this, [this] { ReportSpam(); });
+    connect(c_.mnuClipboardActions[0], &QAction::triggered, this, [this] { AddToClipboard(); });
+    connect(c_.mnuClipboardActions[1], &QAction::triggered, this, [this] { ShowClipboard(); });
+    connect(c_.mnuClipboardActions[2], &QAction::triggered, this, [this] { ClearClipboard(); });
 }
 
-MainNzbActions& ConnectNzbActions(frmMain& window)
+MainNzbActions& ConnectNzbActions(frmMain& window, NzbControls controls)
 {
-    return *new MainNzbActions(window);
+    return *new MainNzbActions(window, controls);
 }
 
 DownloadOutcome MainNzbActions::Download()
 {
-    const ServiceContext context = w_.Context();
-    const FetchNzbFunction fetch
-        = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
-              std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
-    return DownloadSelectedRows(*w_.lvFiles, w_.Index().Files(), fetch, w_.Store(), random_);
+    const FetchNzbFunction fetch = w_.Index().Session().NzbFetcher();
+    return DownloadSelectedRows(*c_.lvFiles, w_.Index().Files(), fetch, w_.Store(), random_);
 }
 
 void MainNzbActions::AddToClipboard()
 {
-    AddSelectedRowsToClipboard(*w_.lvFiles, w_.Index().Files(), w_.State().ClipboardLines);
-    w_.mnuClipboardActions[2]->setEnabled(true);
+    AddSelectedRowsToClipboard(*c_.lvFiles, w_.Index().Files(), w_.State().ClipboardLines);
+    c_.mnuClipboardActions[2]->setEnabled(true);
     w_.ShowClipboardCount();
 }
 
@@ -55,7 +53,7 @@ void MainNzbActions::ShowClipboard()
 void MainNzbActions::ClearClipboard()
 {
     quillon::ClearClipboard(w_.State().ClipboardLines, w_.Store());
-    w_.mnuClipboardActions[2]->setEnabled(false);
+    c_.mnuClipboardActions[2]->setEnabled(false);
     w_.ShowClipboardCount();
 }
 
@@ -63,8 +61,8 @@ void MainNzbActions::ReportSpam()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MainList& files = w_.Index().Files();
-    QItemSelectionModel* selection = w_.lvFiles->selectionModel();
-    for (std::size_t listIndex : SelectedListIndexes(*w_.lvFiles)) {
+    QItemSelectionModel* selection = c_.lvFiles->selectionModel();
+    for (std::size_t listIndex : SelectedListIndexes(*c_.lvFiles)) {
         const std::size_t row = listIndex - 1;
         // A report lets events run: the list may have been refilled meanwhile.
         if (row >= files.RowCount())
@@ -73,7 +71,7 @@ void MainNzbActions::ReportSpam()
         const std::string title(files.Title(row)); // a copy: the list's text may go while events run
         quillon::ReportSpam(w_.Context(), title, post.RemotePostId, post.RemoteGroupName);
         if (selection && row < files.RowCount())
-            selection->select(w_.lvFiles->model()->index(static_cast<int>(row), 0),
+            selection->select(c_.lvFiles->model()->index(static_cast<int>(row), 0),
                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
     QApplication::restoreOverrideCursor();

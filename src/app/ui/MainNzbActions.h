@@ -3,6 +3,7 @@
 // (mnuReport) and the three clipboard commands (mnuClipboardActions 0 to 2; their sub-menu stays
 // hidden, the clipboard window is reached by a double click on lblClipboard). The work itself is
 // the NZB core's (nzb/ui/NzbListActions.h, nzb/Clipboard.h). It lives as a child of the window.
+#include "app/ui/MainControls.h"
 #include "nzb/Download.h"
 #include "nzb/RandomSequence.h"
 
@@ -15,7 +16,7 @@ class frmMain;
 class MainNzbActions : public QObject {
     Q_OBJECT
 public:
-    explicit MainNzbActions(frmMain& window);
+    MainNzbActions(frmMain& window, NzbControls controls);
 
     DownloadOutcome Download();
     void AddToClipboard();
@@ -25,12 +26,13 @@ public:
 
 private:
     frmMain& w_;
+    NzbControls c_;
     // One sequence for the whole run: documents written one after another use new draws, and
     // every run starts from the same state.
     RandomSequence random_;
 };
 
 // Creates the window's MainNzbActions (object name "MainNzbActions") and connects its entries.
-MainNzbActions& ConnectNzbActions(frmMain& window);
+MainNzbActions& ConnectNzbActions(frmMain& window, NzbControls controls);
 
 } // namespace quillon

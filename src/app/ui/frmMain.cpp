@@ -41,7 +41,8 @@
 namespace quillon {
 namespace {
 
-// The design measures sizes in twips: 15 to a pixel on a 96-dpi screen.
+// The window's sizes are given in twips, as the program always had them: 15 to a pixel on a
+// 96-dpi screen.
 constexpr int Twips(int twips)
 {
     return twips / 15;
@@ -109,7 +110,9 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     BuildTimers(options.ticks);
     LayOut();
     ConnectEvents();
-    index_ = std::make_unique<MainIndex>(*this);
+    index_ = std::make_unique<MainIndex>(*this,
+        IndexControls { lvCats, lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, lblSearchOption, cboPoster, chkSubsSample,
+            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles });
 
     runtime_.progress.start = [this](std::size_t maximum) { StartProgress(maximum); };
     runtime_.progress.advance = [this](std::size_t bytes) {
@@ -119,9 +122,20 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
             ProgressBar1->setValue(static_cast<int>(value));
     };
     runtime_.progress.reset = [this] { ProgressBar1->setValue(0); };
-    ConnectFilterActions(*this);
-    ConnectNzbActions(*this);
-    ConnectAdminActions(*this);
+    QPointer<MainFilterActions> filters = &ConnectFilterActions(*this,
+        FilterControls { lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, cmdSearch, lblSearchOption, cboPoster, chkRange,
+            lblWord, cmdUserFilter, tmrPosterFilter, tmrUpdate });
+    // A step set in the window's hooks (tests) comes first; the poster filter is the default.
+    tmrPosterFilter->onTick = [this, filters] {
+        if (hooks_.posterFilterTick)
+            hooks_.posterFilterTick(*this);
+        else if (filters)
+            filters->RunPosterFilter();
+    };
+    ConnectNzbActions(*this, NzbControls { lvFiles, mnuNzbActions, mnuReport, mnuClipboardActions });
+    ConnectAdminActions(*this,
+        AdminControls {
+            lvFiles, mnuDelete, mnuDeleteAndBanPoster, mnuRecreateBaseFile, mnuCreateFileIndex, tmrUpdate });
 }
 
 frmMain::~frmMain()
@@ -130,7 +144,7 @@ frmMain::~frmMain()
         delete adds_.data();
 }
 
-// ---- design ---------------------------------------------------------------------------------
+// ---- controls --------------------------------------------------------------------------------
 
 void frmMain::BuildMenus()
 {
@@ -176,7 +190,7 @@ void frmMain::BuildMenus()
         entry->setObjectName("mnuClipboardActions");
         mnuClipboardActions[static_cast<std::size_t>(i)] = entry;
     }
-    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden in the design, never shown
+    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden from the start, never shown
     mnuAdmin = Named(mnutmp->addMenu("Admin"), "mnuAdmin", "Admin");
     mnuDelete = mnuAdmin->addAction("Delete");
     mnuDelete->setObjectName("mnuDelete");
@@ -198,7 +212,6 @@ void frmMain::BuildLists()
     lvCats->setSelectionMode(QAbstractItemView::SingleSelection);
     lvCats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCats->setColumnCount(0);
-    lvCats->setProperty("Tag", QString());
     lvCats->header()->setStretchLastSection(false);
 
     lvFiles = MakeFileList(this, "lvFiles", "Posts");
@@ -368,10 +381,6 @@ void frmMain::ConnectEvents()
     tmrUpdate->onTick = [this] { OnUpdateTick(); };
     tmrDots->onTick = [this] { status_.DotTick(); };
     tmrFilterDots->onTick = [this] { status_.DotTick(); };
-    tmrPosterFilter->onTick = [this] {
-        if (hooks_.posterFilterTick)
-            hooks_.posterFilterTick(*this);
-    };
     tmrAddsPos->onTick = [this] { OnAddsPosTick(); };
 
     for (QWidget* list : { static_cast<QWidget*>(lvCats), static_cast<QWidget*>(lvFiles),
@@ -426,8 +435,8 @@ void frmMain::SetUpControls(bool enableAdds)
     index_->ConnectLetterButtons();
     SetUpColumnHeaders();
     LoadImages();
-    // Step 4.4: the status bar's panels and their pictures were laid out with the window; Qt
-    // keeps them in place when the window is resized.
+    // The status bar's panels and their pictures were laid out with the window; Qt keeps them in
+    // place when the window is resized.
     SetUpWordBarButtons();
     mnuprefs[2]->setChecked(enableAdds);
 }
@@ -701,13 +710,12 @@ std::size_t frmMain::FileRowCount() const
 
 void frmMain::ShowGrandTotal(const std::string& grandTotal)
 {
-    lvCats->setProperty("Tag", QString::fromStdString(grandTotal));
     lblTotalNzbs->setText(Text(TotalNzbsText(grandTotal)));
 }
 
 std::string frmMain::GrandTotal() const
 {
-    return lvCats->property("Tag").toString().toStdString();
+    return index_->Categories().Tag();
 }
 
 void frmMain::ShowClipboardCount()

@@ -1,8 +1,10 @@
 #pragma once
 // The main window: the category list, the main list, the letter and word bars, the search row,
 // the status bar and the six window timers. Its load handler runs the start-up sequence and its
-// close handler the shutdown sequence (app/StartUp.h). Controls carry the names the rest of the
-// program uses, as their object names, so that every part (and every test) finds them.
+// close handler the shutdown sequence (app/StartUp.h). The controls are the window's own: its
+// parts (MainIndex, MainFilterActions, MainNzbActions) are handed the ones they work with
+// (app/ui/MainControls.h), and everyone else finds a control by its object name, which is the
+// name the program uses for it.
 #include "app/ProgramShell.h"
 #include "app/StartUp.h"
 #include "app/StatusTexts.h"
@@ -90,8 +92,8 @@ public:
 
     // Status bar (the setters, the total label, the clipboard label, the progress bar).
     StatusBarUpdates& Status() { return status_; }
-    void ShowGrandTotal(const std::string& grandTotal); // also kept in lvCats' Tag
-    std::string GrandTotal() const;
+    void ShowGrandTotal(const std::string& grandTotal);
+    std::string GrandTotal() const; // the category list's, as last shown
     void ShowClipboardCount();
     void StartProgress(std::size_t maximum); // before a download: value 0, maximum in bytes
 
@@ -105,7 +107,61 @@ public:
     frmAdds* Adverts() const { return adds_; }
     void SetAdvertsEnabled(bool on); // Preferences > Enable Adds
 
-    // Controls, by the names the program uses.
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Making the window's controls and laying them out.
+    void BuildMenus();
+    void BuildLists();
+    void BuildBars();
+    void BuildStatusBar();
+    void BuildTimers(TickSource ticks);
+    void LayOut();
+    void ConnectEvents();
+
+    // Menu and timer handlers.
+    void OnPreferences(int index);
+    void OnHelpTopics();
+    void OnServerTick();
+    void OnUpdateTick();
+    void OnAddsPosTick();
+
+    // MainWindowSteps.
+    void CentreOnScreen() override;
+    void SetUpControls(bool enableAdds) override;
+    void LoadClipboard(bool fileExists) override;
+    void ApplyTitleFilterState(bool checked) override;
+    void LoadCategoryList(bool updateMode) override;
+    void SetManualTitleEditing() override;
+    void ApplyAdministratorRights() override;
+    void AllowMultipleSelection() override;
+    void LoadAdverts() override;
+    void ShowWindow() override;
+    void ClearCategorySelection() override;
+    void StartTimers() override;
+    std::size_t CategoryRowCount() const override;
+    void StopUpdateTimer() override;
+    void SaveCategorySnapshot() override;
+    void SaveClipboard() override;
+    void UnloadAdverts() override;
+
+    // StatusView.
+    std::string StatusText() const override;
+    void ShowStatusText(std::string_view text) override;
+    void SetDotTimer(DotTimer timer, bool running) override;
+    std::optional<std::string> SelectedCategoryTotal() const override;
+    std::size_t FileRowCount() const override;
+
+    // What SetUpControls does, in this order.
+    void CreateLetterButtons();
+    void SetUpColumnHeaders();
+    void LoadImages();
+    void SetUpWordBarButtons();
+
+    // Controls, by the names the program uses (also their object names). The window's parts
+    // get theirs through MainControls.h.
     QTreeWidget* lvCats = nullptr;
     QTreeView* lvFiles = nullptr;
     QTreeView* lvFilesDummy = nullptr;
@@ -158,59 +214,6 @@ public:
     QAction* mnuDeleteAndBanPoster = nullptr;
     QAction* mnuCreateFileIndex = nullptr;
     QAction* mnuRecreateBaseFile = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // Building the window's design.
-    void BuildMenus();
-    void BuildLists();
-    void BuildBars();
-    void BuildStatusBar();
-    void BuildTimers(TickSource ticks);
-    void LayOut();
-    void ConnectEvents();
-
-    // Menu and timer handlers.
-    void OnPreferences(int index);
-    void OnHelpTopics();
-    void OnServerTick();
-    void OnUpdateTick();
-    void OnAddsPosTick();
-
-    // MainWindowSteps.
-    void CentreOnScreen() override;
-    void SetUpControls(bool enableAdds) override;
-    void LoadClipboard(bool fileExists) override;
-    void ApplyTitleFilterState(bool checked) override;
-    void LoadCategoryList(bool updateMode) override;
-    void SetManualTitleEditing() override;
-    void ApplyAdministratorRights() override;
-    void AllowMultipleSelection() override;
-    void LoadAdverts() override;
-    void ShowWindow() override;
-    void ClearCategorySelection() override;
-    void StartTimers() override;
-    std::size_t CategoryRowCount() const override;
-    void StopUpdateTimer() override;
-    void SaveCategorySnapshot() override;
-    void SaveClipboard() override;
-    void UnloadAdverts() override;
-
-    // StatusView.
-    std::string StatusText() const override;
-    void ShowStatusText(std::string_view text) override;
-    void SetDotTimer(DotTimer timer, bool running) override;
-    std::optional<std::string> SelectedCategoryTotal() const override;
-    std::size_t FileRowCount() const override;
-
-    // Start-up steps 4.1 to 4.6.
-    void CreateLetterButtons();
-    void SetUpColumnHeaders();
-    void LoadImages();
-    void SetUpWordBarButtons();
 
     ProgramState& state_;
     LocalStore store_;

@@ -7,6 +7,7 @@
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
 #include "support/AdminDb.h"
+#include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -75,18 +76,19 @@ struct Program {
 
 void ChooseCategory(frmMain& w, int row)
 {
-    QTreeWidgetItem* item = w.lvCats->topLevelItem(row);
-    w.lvCats->scrollToItem(item);
-    QTest::mouseClick(w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(item).center());
+    QTreeWidgetItem* item = Ui(w).lvCats()->topLevelItem(row);
+    Ui(w).lvCats()->scrollToItem(item);
+    QTest::mouseClick(Ui(w).lvCats()->viewport(), Qt::LeftButton, {}, Ui(w).lvCats()->visualItemRect(item).center());
 }
 
 void SelectRows(frmMain& w, const std::vector<int>& rows)
 {
-    QItemSelectionModel* selection = w.lvFiles->selectionModel();
+    QItemSelectionModel* selection = Ui(w).lvFiles()->selectionModel();
     selection->clearSelection();
     for (int row : rows)
-        selection->select(w.lvFiles->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->setCurrentIndex(w.lvFiles->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+        selection->select(
+            Ui(w).lvFiles()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(Ui(w).lvFiles()->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
 
 std::vector<std::string> Lines(const MainList& files)
@@ -115,7 +117,7 @@ private slots:
         Program p(*connection);
         frmMain& w = p.Start();
         QVERIFY(w.IsAdministrator());
-        w.mnuRecreateBaseFile->trigger(); // no category chosen: nothing
+        Ui(w).mnuRecreateBaseFile()->trigger(); // no category chosen: nothing
         ChooseCategory(w, 0);
         MainList& files = w.Index().Files();
         QVERIFY(files.RowCount() >= 6);
@@ -124,12 +126,12 @@ private slots:
         const clsNzbListItems third = files.Item(2);
 
         SelectRows(w, { 0, 2 });
-        w.mnuDelete->trigger();
+        Ui(w).mnuDelete()->trigger();
         before.erase(before.begin() + 2);
         before.erase(before.begin());
         QCOMPARE(Lines(files), before); // at once, the others in order
 
-        QAbstractItemModel* model = w.lvFiles->model();
+        QAbstractItemModel* model = Ui(w).lvFiles()->model();
         const clsNzbListItems edited = files.Item(1);
         QVERIFY(model->setData(model->index(1, 0), QString("my.movie_(2009)"), Qt::EditRole));
         const auto shown = [&] { // the row may move: the list keeps its sort order
@@ -139,7 +141,7 @@ private slots:
             return false;
         };
         QTRY_VERIFY(shown()); // the edit ends once the editor has closed
-        w.mnuRecreateBaseFile->trigger();
+        Ui(w).mnuRecreateBaseFile()->trigger();
 
         const std::string group = first.RemoteGroupName;
         std::vector<std::pair<std::string, std::string>> expected {
@@ -175,7 +177,7 @@ private slots:
             running.push_back(w.State().FileIndexRunning);
             return peeked.size() == 1 ? std::string("Movie\\CD1\\a.avi-@-1|") : std::string("Movie\\CD2\\b.avi-@-1|");
         });
-        w.mnuCreateFileIndex->trigger(); // no current post: nothing
+        Ui(w).mnuCreateFileIndex()->trigger(); // no current post: nothing
         QVERIFY(peeked.empty());
 
         ChooseCategory(w, 0);
@@ -185,7 +187,7 @@ private slots:
         const std::string title(files.Title(0));
         QVERIFY(db->Execute("INSERT INTO " + post.RemoteGroupName + " (postid, nfo, qdetails) VALUES (?, '', '0|0')",
             { post.RemotePostId }));
-        w.mnuCreateFileIndex->trigger();
+        Ui(w).mnuCreateFileIndex()->trigger();
         QVERIFY(peeked.size() >= 2); // every RAR volume
         QVERIFY(std::find(running.begin(), running.end(), false) == running.end());
         QVERIFY(!w.State().FileIndexRunning);
@@ -217,7 +219,7 @@ private slots:
             const std::size_t rows = files.RowCount();
             QVERIFY(rows >= 2);
             SelectRows(w, { 1 });
-            w.mnuDeleteAndBanPoster->trigger();
+            Ui(w).mnuDeleteAndBanPoster()->trigger();
             QCOMPARE(files.RowCount(), rows - 1); // the list changes although nothing was sent
             // The window still answers: a timer fires while the worker waits for the server.
             bool fired = false;

@@ -6,6 +6,7 @@
 #include "app/ui/frmMain.h"
 #include "base/IniFiles.h"
 #include "index/ui/FilesModel.h"
+#include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::testing::Ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,7 +92,7 @@ struct Harness {
     QStringList Titles() const
     {
         QStringList titles;
-        const QAbstractItemModel* model = window->lvFiles->model();
+        const QAbstractItemModel* model = Ui(*window).lvFiles()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             titles << model->data(model->index(row, 0), Qt::DisplayRole).toString();
         return titles;
@@ -100,9 +102,9 @@ struct Harness {
 
     void Search(const QString& text)
     {
-        window->txtSearch->clear();
-        QTest::keyClicks(window->txtSearch, text);
-        QTest::keyClick(window->txtSearch, Qt::Key_Return);
+        Ui(*window).txtSearch()->clear();
+        QTest::keyClicks(Ui(*window).txtSearch(), text);
+        QTest::keyClick(Ui(*window).txtSearch(), Qt::Key_Return);
     }
 
     // A left click on a post of lvFiles, as the user makes it.
@@ -110,9 +112,10 @@ struct Harness {
     {
         const int row = RowOf(title);
         QVERIFY2(row >= 0, qPrintable(title));
-        const QModelIndex index = window->lvFiles->model()->index(row, 0);
-        window->lvFiles->scrollTo(index);
-        QTest::mouseClick(window->lvFiles->viewport(), Qt::LeftButton, {}, window->lvFiles->visualRect(index).center());
+        const QModelIndex index = Ui(*window).lvFiles()->model()->index(row, 0);
+        Ui(*window).lvFiles()->scrollTo(index);
+        QTest::mouseClick(
+            Ui(*window).lvFiles()->viewport(), Qt::LeftButton, {}, Ui(*window).lvFiles()->visualRect(index).center());
     }
 
     void ClickWord(std::size_t index)
@@ -124,7 +127,7 @@ struct Harness {
 
     void ChooseCategory()
     {
-        window->lvCats->setCurrentItem(window->lvCats->topLevelItem(0));
+        Ui(*window).lvCats()->setCurrentItem(Ui(*window).lvCats()->topLevelItem(0));
         QVERIFY(window->Index().ChooseCategory());
     }
 
@@ -146,12 +149,12 @@ private slots:
     {
         Harness h;
         frmMain& w = *h.window;
-        QVERIFY(w.lblSearchOption[1]->isChecked());
-        QVERIFY(!w.cmdSearch->isEnabled());
+        QVERIFY(Ui(w).lblSearchOption()[1]->isChecked());
+        QVERIFY(!Ui(w).cmdSearch()->isEnabled());
 
         // Two characters: no button, and Enter does nothing.
         h.Search("Mo");
-        QVERIFY(!w.cmdSearch->isEnabled());
+        QVERIFY(!Ui(w).cmdSearch()->isEnabled());
         QCOMPARE(h.standin.server().LogFor("/vantor/GlobalTitleSearch.php").size(), std::size_t { 0 });
 
         const std::size_t before = h.Reports().size();
@@ -169,25 +172,25 @@ private slots:
             "Movie.Night 2011", "Zeta Movie Pack" };
         QStringList reversed(byDate.rbegin(), byDate.rend());
         QVERIFY(h.Titles() == byDate || h.Titles() == reversed);
-        QVERIFY(w.txtSearch->text().isEmpty());
-        QVERIFY(!w.cmdSearch->isEnabled());
+        QVERIFY(Ui(w).txtSearch()->text().isEmpty());
+        QVERIFY(!Ui(w).cmdSearch()->isEnabled());
         QVERIFY(h.state.SearchResultsShown && h.state.FirstSortDone);
-        QCOMPARE(w.Index().SearchResults(), kHits);
-        QCOMPARE(w.lblStatusText->text(), QString("  Avaliable Nzbs : 5"));
-        QVERIFY(w.lvFiles->isVisible());
+        QCOMPARE(w.Index().Session().SearchResults(), kHits);
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  Avaliable Nzbs : 5"));
+        QVERIFY(Ui(w).lvFiles()->isVisible());
         // The hits carry their own group.
         QCOMPARE(w.Index().Files().Item(0).RemoteGroupName, std::string("alt__binaries__x"));
 
         // "Global" leaves the hits and brings the trimmed term back, once.
-        QTest::mouseClick(w.lblSearchOption[1], Qt::LeftButton);
-        QCOMPARE(w.txtSearch->text(), QString("Movie"));
-        QVERIFY(w.cmdSearch->isEnabled());
-        QCOMPARE(w.lvFiles->model()->rowCount(), 0);
-        QVERIFY(!w.lblSearchOption[0]->isEnabled());
-        QVERIFY(!w.cboPoster->isEnabled());
-        w.txtSearch->clear();
-        QTest::mouseClick(w.lblSearchOption[1], Qt::LeftButton);
-        QVERIFY(w.txtSearch->text().isEmpty());
+        QTest::mouseClick(Ui(w).lblSearchOption()[1], Qt::LeftButton);
+        QCOMPARE(Ui(w).txtSearch()->text(), QString("Movie"));
+        QVERIFY(Ui(w).cmdSearch()->isEnabled());
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), 0);
+        QVERIFY(!Ui(w).lblSearchOption()[0]->isEnabled());
+        QVERIFY(!Ui(w).cboPoster()->isEnabled());
+        Ui(w).txtSearch()->clear();
+        QTest::mouseClick(Ui(w).lblSearchOption()[1], Qt::LeftButton);
+        QVERIFY(Ui(w).txtSearch()->text().isEmpty());
     }
 
     void failedGlobalSearchGivesAnEmptyList()
@@ -209,15 +212,15 @@ private slots:
         h.Search("Movie");
         // Letters follow the hits' first letters, whatever their case: M (1, 2 and 4), N and Z.
         for (char letter : std::string("MNZ"))
-            QVERIFY2(w.cmdAtoZ[static_cast<std::size_t>(letter - 64)]->isEnabled(), &letter);
-        QVERIFY(!w.cmdAtoZ[2]->isEnabled());
-        QTest::mouseClick(w.cmdAtoZ[13], Qt::LeftButton);
+            QVERIFY2(Ui(w).cmdAtoZ()[static_cast<std::size_t>(letter - 64)]->isEnabled(), &letter);
+        QVERIFY(!Ui(w).cmdAtoZ()[2]->isEnabled());
+        QTest::mouseClick(Ui(w).cmdAtoZ()[13], Qt::LeftButton);
         QStringList titles = h.Titles();
         titles.sort();
         QCOMPARE(titles, (QStringList { "Movie 2010 DVDRip XviD", "Movie.Night 2011", "movie 1999 Other Cut" }));
-        QVERIFY(w.lblStatusText->text().endsWith("(3 M Titles Avaliable.)"));
+        QVERIFY(Ui(w).lblStatusText()->text().endsWith("(3 M Titles Avaliable.)"));
         // The hits stay the source: another letter gives its own rows.
-        QTest::mouseClick(w.cmdAtoZ[26], Qt::LeftButton);
+        QTest::mouseClick(Ui(w).cmdAtoZ()[26], Qt::LeftButton);
         QCOMPARE(h.Titles(), QStringList { "Zeta Movie Pack" });
     }
 
@@ -226,29 +229,29 @@ private slots:
         Harness h;
         frmMain& w = *h.window;
         h.Search("Movie");
-        QVERIFY(w.cboPoster->isEnabled());
-        QCOMPARE(w.cboPoster->itemText(0), QString(" Filter By Poster"));
+        QVERIFY(Ui(w).cboPoster()->isEnabled());
+        QCOMPARE(Ui(w).cboPoster()->itemText(0), QString(" Filter By Poster"));
 
         // Entry 0 starts nothing.
-        w.cboPoster->setCurrentIndex(1);
-        w.tmrPosterFilter->SetEnabled(false);
-        w.cboPoster->setCurrentIndex(0);
-        QVERIFY(!w.tmrPosterFilter->Enabled());
+        Ui(w).cboPoster()->setCurrentIndex(1);
+        Ui(w).tmrPosterFilter()->SetEnabled(false);
+        Ui(w).cboPoster()->setCurrentIndex(0);
+        QVERIFY(!Ui(w).tmrPosterFilter()->Enabled());
 
         h.ClickPost("Zeta Movie Pack");
         QCOMPARE(h.filters->Words().Count(), std::size_t { 3 });
-        const int bob = w.cboPoster->findText("bob");
+        const int bob = Ui(w).cboPoster()->findText("bob");
         QVERIFY(bob > 0);
-        w.cboPoster->setCurrentIndex(bob);
-        QVERIFY(w.tmrPosterFilter->Enabled());
-        w.tmrPosterFilter->Fire();
-        QVERIFY(!w.tmrPosterFilter->Enabled()); // one tick only
+        Ui(w).cboPoster()->setCurrentIndex(bob);
+        QVERIFY(Ui(w).tmrPosterFilter()->Enabled());
+        Ui(w).tmrPosterFilter()->Fire();
+        QVERIFY(!Ui(w).tmrPosterFilter()->Enabled()); // one tick only
         QStringList titles = h.Titles();
         titles.sort();
         // Whole names, letter case aside: "BOB" too.
         QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
         QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
-        QVERIFY(w.lvFiles->isVisible());
+        QVERIFY(Ui(w).lvFiles()->isVisible());
     }
 
     void wordBarMarksAndApplyCutsThePatternFromTitles()
@@ -263,27 +266,27 @@ private slots:
 
         h.ClickPost("Movie 2010 DVDRip XviD");
         QCOMPARE(h.filters->Words().Count(), std::size_t { 4 });
-        QVERIFY(w.lblWord->isVisible());
+        QVERIFY(Ui(w).lblWord()->isVisible());
         QCOMPARE(h.filters->WordLabelAt(2)->text(), QString("DVDRip"));
         QVERIFY(h.filters->WordLabelAt(1)->x() > h.filters->WordLabelAt(0)->x() + h.filters->WordLabelAt(0)->width());
-        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+        QVERIFY(!Ui(w).cmdUserFilter()[0]->isEnabled());
 
         h.ClickWord(1);
-        QVERIFY(w.cmdUserFilter[0]->isEnabled());
+        QVERIFY(Ui(w).cmdUserFilter()[0]->isEnabled());
         QCOMPARE(h.filters->WordLabelAt(1)->frameShape(), QFrame::Box);
         h.ClickWord(1);
-        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+        QVERIFY(!Ui(w).cmdUserFilter()[0]->isEnabled());
         QCOMPARE(h.filters->WordLabelAt(1)->frameShape(), QFrame::NoFrame);
 
         // Hover: the word under the mouse darkens, the list puts every word back.
         h.filters->HoverWord(3);
         QCOMPARE(h.filters->Words().Labels()[3].BackColor, kColourButtonShadow);
-        QTest::mouseMove(w.lvFiles->viewport(), QPoint(5, 5));
+        QTest::mouseMove(Ui(w).lvFiles()->viewport(), QPoint(5, 5));
         QCOMPARE(h.filters->Words().Labels()[3].BackColor, kColourButtonFace);
 
         h.ClickWord(0);
         h.ClickWord(1);
-        QTest::mouseClick(w.cmdUserFilter[0], Qt::LeftButton);
+        QTest::mouseClick(Ui(w).cmdUserFilter()[0], Qt::LeftButton);
         std::vector<std::string> infos = queue.Infos();
         QVERIFY(!infos.empty());
         QCOMPARE(infos.front(), std::string("UpdateRegex:^Movie\\s\\d{4}\\s\t"));
@@ -295,18 +298,18 @@ private slots:
         titles.sort();
         QCOMPARE(titles,
             (QStringList { "DVDRip XviD", "Movie.Night 2011", "Not Movie 2010 x", "Other Cut", "Zeta Movie Pack" }));
-        QVERIFY(!w.chkRange->isChecked());
+        QVERIFY(!Ui(w).chkRange()->isChecked());
 
         // Range mode with two marked words: the pattern needs a blank after the second word, so
         // nothing changes and nothing but the pattern is queued; "Use Range" is cleared.
         h.ClickPost("Zeta Movie Pack");
-        w.chkRange->setChecked(true);
+        Ui(w).chkRange()->setChecked(true);
         h.ClickWord(0);
         h.ClickWord(2);
         QCOMPARE(h.filters->ApplyWordFilter(), std::string("Zeta.+Pack\\s\t"));
         QCOMPARE(queue.Infos().back(), std::string("UpdateRegex:Zeta.+Pack\\s\t"));
         QCOMPARE(queue.Infos().size(), std::size_t { 4 });
-        QVERIFY(!w.chkRange->isChecked());
+        QVERIFY(!Ui(w).chkRange()->isChecked());
         QVERIFY(h.Titles().contains("Zeta Movie Pack"));
     }
 
@@ -318,15 +321,15 @@ private slots:
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 5);
 
-        QTest::mouseClick(w.chkSubsSample, Qt::LeftButton);
-        QVERIFY(w.chkSubsSample->isChecked());
+        QTest::mouseClick(Ui(w).chkSubsSample(), Qt::LeftButton);
+        QVERIFY(Ui(w).chkSubsSample()->isChecked());
         QCOMPARE(ReadSetting("APPLICATION", "TFilterState", h.dir / "Control.ini"), std::string("1"));
         QCOMPARE(h.Titles().size(), 5); // the list shown stays as it is
         h.Search("Movie");
         QVERIFY(!h.Titles().contains("Movie 2010 DVDRip XviD"));
         QCOMPARE(h.Titles().size(), 4);
 
-        QTest::mouseClick(w.chkSubsSample, Qt::LeftButton);
+        QTest::mouseClick(Ui(w).chkSubsSample(), Qt::LeftButton);
         QCOMPARE(ReadSetting("APPLICATION", "TFilterState", h.dir / "Control.ini"), std::string("0"));
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 5);
@@ -338,16 +341,16 @@ private slots:
         frmMain& w = *h.window;
         h.ChooseCategory();
         QCOMPARE(h.Titles(), QStringList { "The Matrix Revolutions" });
-        const int neo = w.cboPoster->findText("NEO");
+        const int neo = Ui(w).cboPoster()->findText("NEO");
         QVERIFY(neo > 0);
-        w.cboPoster->setCurrentIndex(neo);
-        w.tmrPosterFilter->Fire();
+        Ui(w).cboPoster()->setCurrentIndex(neo);
+        Ui(w).tmrPosterFilter()->Fire();
         QStringList titles = h.Titles();
         titles.sort();
         QCOMPARE(titles, (QStringList { "The Matrix Reloaded", "The Matrix Revolutions", "Watch the matrix" }));
         QCOMPARE(w.Index().Files().Item(0).RemoteGroupName, std::string("alt__binaries__one"));
-        QCOMPARE(w.lblStatusText->text(), QString("  Avaliable Nzbs : 10"));
-        QVERIFY(w.lvFiles->isVisible());
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  Avaliable Nzbs : 10"));
+        QVERIFY(Ui(w).lvFiles()->isVisible());
     }
 
     void localSearchUsesTheBoxAsItStandsAndChoosingClearsTheBar()
@@ -360,9 +363,9 @@ private slots:
 
         h.ChooseCategory();
         QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
-        QVERIFY(!w.cmdUserFilter[0]->isEnabled());
+        QVERIFY(!Ui(w).cmdUserFilter()[0]->isEnabled());
         QVERIFY(!h.state.SearchResultsShown);
-        QVERIFY(w.lblSearchOption[0]->isChecked());
+        QVERIFY(Ui(w).lblSearchOption()[0]->isChecked());
 
         // The trailing blank is searched; "The.Matrix" and a title ending in the term are not hits.
         const std::size_t before = h.Reports().size();

@@ -10,6 +10,7 @@
 #include "DataStore.h"
 #include "Generator.h"
 #include "PostModel.h"
+#include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::testing::Ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,9 +109,9 @@ struct Harness {
         window = std::make_unique<frmMain>(state, LocalStore(dir.path()), runtime, shell, std::move(options));
         QVERIFY(window->Load());
         // The posts in the main list, as a global search shows them.
-        QTest::keyClicks(window->txtSearch, "anything");
-        QTest::keyClick(window->txtSearch, Qt::Key_Return);
-        QCOMPARE(window->lvFiles->model()->rowCount(), 3);
+        QTest::keyClicks(Ui(*window).txtSearch(), "anything");
+        QTest::keyClick(Ui(*window).txtSearch(), Qt::Key_Return);
+        QCOMPARE(Ui(*window).lvFiles()->model()->rowCount(), 3);
     }
 
     // The row showing `post`.
@@ -124,12 +126,13 @@ struct Harness {
 
     void Select(std::initializer_list<int> postNumbers, int current)
     {
-        QItemSelectionModel* selection = window->lvFiles->selectionModel();
+        QItemSelectionModel* selection = Ui(*window).lvFiles()->selectionModel();
         selection->clearSelection();
         for (int n : postNumbers)
-            selection->select(window->lvFiles->model()->index(RowOf(posts[static_cast<std::size_t>(n)]), 0),
+            selection->select(Ui(*window).lvFiles()->model()->index(RowOf(posts[static_cast<std::size_t>(n)]), 0),
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->setCurrentIndex(window->lvFiles->model()->index(RowOf(posts[static_cast<std::size_t>(current)]), 0),
+        selection->setCurrentIndex(
+            Ui(*window).lvFiles()->model()->index(RowOf(posts[static_cast<std::size_t>(current)]), 0),
             QItemSelectionModel::NoUpdate);
     }
 
@@ -163,7 +166,7 @@ private slots:
         frmMain& w = *h.window;
         // Two posts, the current row not the first selected: the name comes from the current row.
         h.Select({ 0, 2 }, 2);
-        w.mnuNzbActions->trigger();
+        Ui(w).mnuNzbActions()->trigger();
 
         const fs::path written = h.dir / "Tmp" / (h.posts[2].title + " (M).Nzb");
         QVERIFY2(fs::exists(written), written.c_str());
@@ -173,7 +176,7 @@ private slots:
             QVERIFY(
                 HoldsEntriesOf(document, standin::NzbDocument(h.posts[static_cast<std::size_t>(n)], h.category.name)));
         QVERIFY(!HoldsEntriesOf(document, standin::NzbDocument(h.posts[1], h.category.name)));
-        QVERIFY(w.lvFiles->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(Ui(w).lvFiles()->selectionModel()->selectedRows().isEmpty());
         // The fetched documents are gone; only the written one stays.
         std::size_t nzbFiles = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(h.dir / "Tmp"))
@@ -183,7 +186,7 @@ private slots:
         // One post: ".Nzb"; a second document of the run draws anew, so both are complete.
         fs::remove(h.record);
         h.Select({ 1 }, 1);
-        w.mnuNzbActions->trigger();
+        Ui(w).mnuNzbActions()->trigger();
         const fs::path single = h.dir / "Tmp" / (h.posts[1].title + ".Nzb");
         QVERIFY(fs::exists(single));
         QCOMPARE(WaitForRecord(h.record), "1\n[" + single.string() + "]\n");
@@ -191,8 +194,8 @@ private slots:
         // Nothing selected and no current row: nothing is fetched, nothing opened.
         fs::remove(h.record);
         const std::size_t fetches = h.standin->server().LogFor("/vantor/FetchNzb.php").size();
-        w.lvFiles->selectionModel()->clear();
-        w.mnuNzbActions->trigger();
+        Ui(w).lvFiles()->selectionModel()->clear();
+        Ui(w).mnuNzbActions()->trigger();
         QCOMPARE(h.standin->server().LogFor("/vantor/FetchNzb.php").size(), fetches);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         QVERIFY(!fs::exists(h.record));
@@ -202,26 +205,26 @@ private slots:
     {
         Harness h;
         frmMain& w = *h.window;
-        QCOMPARE(w.lblClipboard->text(), QString("1 Items On The Clipboard"));
+        QCOMPARE(Ui(w).lblClipboard()->text(), QString("1 Items On The Clipboard"));
 
         h.Select({ 0, 1 }, 0);
-        w.mnuClipboardActions[0]->trigger();
-        QCOMPARE(w.lblClipboard->text(), QString("3 Items On The Clipboard"));
-        QVERIFY(w.mnuClipboardActions[2]->isEnabled());
-        QVERIFY(w.lvFiles->selectionModel()->selectedRows().isEmpty());
+        Ui(w).mnuClipboardActions()[0]->trigger();
+        QCOMPARE(Ui(w).lblClipboard()->text(), QString("3 Items On The Clipboard"));
+        QVERIFY(Ui(w).mnuClipboardActions()[2]->isEnabled());
+        QVERIFY(Ui(w).lvFiles()->selectionModel()->selectedRows().isEmpty());
         // A hit carries its group in its own line: the line is kept alone.
         QCOMPARE(h.state.ClipboardLines[1], standin::IndexLine(h.posts[0], h.category.RemoteName(), true));
 
-        w.mnuClipboardActions[2]->trigger();
-        QCOMPARE(w.lblClipboard->text(), QString("0 Items On The Clipboard"));
-        QVERIFY(!w.mnuClipboardActions[2]->isEnabled());
+        Ui(w).mnuClipboardActions()[2]->trigger();
+        QCOMPARE(Ui(w).lblClipboard()->text(), QString("0 Items On The Clipboard"));
+        QVERIFY(!Ui(w).mnuClipboardActions()[2]->isEnabled());
         QVERIFY(!fs::exists(h.dir / "cBoard.txt"));
 
         // The sub-menu stays hidden; the label's double click and "Show Clipboard" open the window.
-        QVERIFY(!w.mnuNzbClipBoard->menuAction()->isVisible());
-        QTest::mouseDClick(w.lblClipboard, Qt::LeftButton);
+        QVERIFY(!Ui(w).mnuNzbClipBoard()->menuAction()->isVisible());
+        QTest::mouseDClick(Ui(w).lblClipboard(), Qt::LeftButton);
         QCOMPARE(h.clipboardShown, 1);
-        w.mnuClipboardActions[1]->trigger();
+        Ui(w).mnuClipboardActions()[1]->trigger();
         QCOMPARE(h.clipboardShown, 2);
     }
 
@@ -230,7 +233,7 @@ private slots:
         Harness h;
         frmMain& w = *h.window;
         h.Select({ 2, 0 }, 0);
-        w.mnuReport->trigger();
+        Ui(w).mnuReport()->trigger();
         const std::vector<standin::Request> reports = h.standin->server().LogFor("/vantor/Admin/SpamReport.php");
         QCOMPARE(reports.size(), std::size_t { 2 });
         // In list order.
@@ -244,7 +247,7 @@ private slots:
             QCOMPARE(reports[i].Param("group"), h.category.RemoteName());
             QCOMPARE(reports[i].Param("mkey"), h.state.InstallationKey);
         }
-        QVERIFY(w.lvFiles->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(Ui(w).lvFiles()->selectionModel()->selectedRows().isEmpty());
         QVERIFY(h.shell.Messages().empty());
     }
 };

@@ -7,6 +7,7 @@
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
 #include "index/ListActions.h"
+#include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -32,6 +33,7 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::testing::Ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -191,7 +193,7 @@ void ClickHeader(QTreeView* list, int section)
 QStringList Titles(frmMain& w)
 {
     QStringList titles;
-    QAbstractItemModel* model = w.lvFiles->model();
+    QAbstractItemModel* model = Ui(w).lvFiles()->model();
     for (int row = 0; row < model->rowCount(); ++row)
         titles << model->data(model->index(row, 0)).toString();
     return titles;
@@ -208,15 +210,15 @@ std::set<std::string> ShownLines(frmMain& w)
 std::set<std::string> PosterEntries(frmMain& w)
 {
     std::set<std::string> names;
-    for (int i = 1; i < w.cboPoster->count(); ++i)
-        names.insert(w.cboPoster->itemText(i).toStdString());
+    for (int i = 1; i < Ui(w).cboPoster()->count(); ++i)
+        names.insert(Ui(w).cboPoster()->itemText(i).toStdString());
     return names;
 }
 
 std::vector<bool> EnabledLetters(frmMain& w)
 {
     std::vector<bool> enabled;
-    for (QPushButton* button : w.cmdAtoZ)
+    for (QPushButton* button : Ui(w).cmdAtoZ())
         enabled.push_back(button->isEnabled());
     return enabled;
 }
@@ -224,14 +226,14 @@ std::vector<bool> EnabledLetters(frmMain& w)
 // lvFiles is out of sight: hidden, or below lvFilesDummy.
 bool FilesCovered(frmMain& w)
 {
-    const QObjectList siblings = w.lvFiles->parentWidget()->children();
-    return !w.lvFiles->isVisible() || siblings.indexOf(w.lvFilesDummy) > siblings.indexOf(w.lvFiles);
+    const QObjectList siblings = Ui(w).lvFiles()->parentWidget()->children();
+    return !Ui(w).lvFiles()->isVisible() || siblings.indexOf(Ui(w).lvFilesDummy()) > siblings.indexOf(Ui(w).lvFiles());
 }
 
 bool FilesOnTop(frmMain& w)
 {
-    const QObjectList siblings = w.lvFiles->parentWidget()->children();
-    return w.lvFiles->isVisible() && siblings.indexOf(w.lvFiles) > siblings.indexOf(w.lvFilesDummy);
+    const QObjectList siblings = Ui(w).lvFiles()->parentWidget()->children();
+    return Ui(w).lvFiles()->isVisible() && siblings.indexOf(Ui(w).lvFiles()) > siblings.indexOf(Ui(w).lvFilesDummy());
 }
 
 QString ResultText(const CategoryData& data)
@@ -243,19 +245,19 @@ QString ResultText(const CategoryData& data)
 void CheckCategoryShown(frmMain& w, const CategoryData& data)
 {
     std::set<std::string> expected(data.updates.begin(), data.updates.end());
-    QCOMPARE(w.lvFiles->model()->rowCount(), static_cast<int>(data.updates.size()));
+    QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), static_cast<int>(data.updates.size()));
     QVERIFY(ShownLines(w) == expected);
-    QCOMPARE(w.lblStatusText->text(), ResultText(data));
+    QCOMPARE(Ui(w).lblStatusText()->text(), ResultText(data));
     std::set<std::string> posters;
     for (const std::string& line : data.updates)
         posters.insert(PosterOf(line));
     QVERIFY(PosterEntries(w) == posters);
-    QCOMPARE(w.cboPoster->itemText(0), QString(" Filter By Poster"));
-    QCOMPARE(w.cboPoster->currentIndex(), 0);
-    QVERIFY(w.cboPoster->isEnabled());
+    QCOMPARE(Ui(w).cboPoster()->itemText(0), QString(" Filter By Poster"));
+    QCOMPARE(Ui(w).cboPoster()->currentIndex(), 0);
+    QVERIFY(Ui(w).cboPoster()->isEnabled());
     QVERIFY(FilesOnTop(w));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(!w.tmrDots->Enabled() && !w.tmrFilterDots->Enabled());
+    QVERIFY(!Ui(w).tmrDots()->Enabled() && !Ui(w).tmrFilterDots()->Enabled());
 }
 
 } // namespace
@@ -270,22 +272,22 @@ private slots:
         Program p;
         frmMain& w = p.Start();
         const CategoryData first = Category(0);
-        QCOMPARE(w.lvCats->topLevelItemCount(), 3);
-        QCOMPARE(w.lvCats->topLevelItem(0)->text(0), QString::fromStdString(first.name));
+        QCOMPARE(Ui(w).lvCats()->topLevelItemCount(), 3);
+        QCOMPARE(Ui(w).lvCats()->topLevelItem(0)->text(0), QString::fromStdString(first.name));
         for (int tick = 0; tick < 5; ++tick)
-            w.tmrUpdate->Fire();
-        w.txtSearch->setText("old search");
+            Ui(w).tmrUpdate()->Fire();
+        Ui(w).txtSearch()->setText("old search");
 
         // What each pending-event point of the choice sees.
         std::vector<QString> statuses;
         bool alwaysCovered = true;
         p.onPump = [&] {
-            if (statuses.empty() || statuses.back() != w.lblStatusText->text())
-                statuses.push_back(w.lblStatusText->text());
+            if (statuses.empty() || statuses.back() != Ui(w).lblStatusText()->text())
+                statuses.push_back(Ui(w).lblStatusText()->text());
             // Until the result is shown, lvFiles is hidden or behind lvFilesDummy.
-            alwaysCovered = alwaysCovered && (FilesCovered(w) || w.lblStatusText->text() == ResultText(first));
+            alwaysCovered = alwaysCovered && (FilesCovered(w) || Ui(w).lblStatusText()->text() == ResultText(first));
         };
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         p.onPump = nullptr;
 
         CheckCategoryShown(w, first);
@@ -295,8 +297,8 @@ private slots:
         QCOMPARE(statuses.back(), ResultText(first)); // the last point of the choice
         QVERIFY(fs::exists(p.dir / "Cats" / "Base" / ("base_" + first.properName + ".zip")));
         QCOMPARE(w.RefreshCounter().Ticks(), 0);
-        QVERIFY(w.txtSearch->text().isEmpty() && w.txtSearch->isEnabled());
-        QVERIFY(w.lblSearchOption[0]->isEnabled() && w.lblSearchOption[0]->isChecked());
+        QVERIFY(Ui(w).txtSearch()->text().isEmpty() && Ui(w).txtSearch()->isEnabled());
+        QVERIFY(Ui(w).lblSearchOption()[0]->isEnabled() && Ui(w).lblSearchOption()[0]->isChecked());
         QVERIFY(!p.state.SearchResultsShown);
         QCOMPARE(p.Requests(kUpdates), std::size_t { 1 });
         QCOMPARE(p.Requests(kCount), std::size_t { 0 });
@@ -313,15 +315,15 @@ private slots:
         QVERIFY(std::count(expected.begin(), expected.end(), false) > 0); // the data leaves some out
 
         // The size and age cells of a row.
-        const QString size = w.lvFiles->model()->data(w.lvFiles->model()->index(0, 1)).toString();
+        const QString size = Ui(w).lvFiles()->model()->data(Ui(w).lvFiles()->model()->index(0, 1)).toString();
         QVERIFY2(size.endsWith(" KB") || size.endsWith(" MB") || size.endsWith(" GB") || size.endsWith(" Bytes"),
             qPrintable(size));
-        QCOMPARE(w.lvFiles->model()->data(w.lvFiles->model()->index(0, 2)).toString().size(), 3);
+        QCOMPARE(Ui(w).lvFiles()->model()->data(Ui(w).lvFiles()->model()->index(0, 2)).toString().size(), 3);
 
         // A picture of the window for a person to look at, when asked for.
         if (const char* picture = std::getenv("QUILLON_SCREENSHOT")) {
             QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(w.lvCats, &away);
+            QApplication::sendEvent(Ui(w).lvCats(), &away);
             QCoreApplication::processEvents();
             QVERIFY(w.grab().save(QString::fromLocal8Bit(picture)));
         }
@@ -346,8 +348,8 @@ private slots:
             p.standin->server().RouteAny(
                 kUpdates, [](const standin::Request&) { return standin::Reply { "None\r\n" }; });
         frmMain& w = p.Start();
-        PressAndClick(w.lvCats, 1);
-        PressAndClick(w.lvCats, 1);
+        PressAndClick(Ui(w).lvCats(), 1);
+        PressAndClick(Ui(w).lvCats(), 1);
         QCOMPARE(p.Requests(kCount), counts);
         QCOMPARE(p.Requests(kUpdates), updates);
         QCOMPARE(p.Requests("/vantor/admin/CatBaseZipFileSize.php"), std::size_t { 2 });
@@ -355,7 +357,7 @@ private slots:
         if (firstReplyHasLines)
             CheckCategoryShown(w, Category(1));
         else
-            QCOMPARE(w.lvFiles->model()->rowCount(), 0);
+            QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), 0);
     }
 
     void lettersShowSectionAndUpdatesOnce()
@@ -382,13 +384,13 @@ private slots:
         frmMain& w = p.Start();
         const fs::path localList = p.dir / "Cats" / (data.properName + ".txt");
         test::WriteBytes(localList, local + "\r\n");
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
 
         const int xIndex = x - 'A' + 1;
-        QVERIFY(w.cmdAtoZ[static_cast<std::size_t>(xIndex)]->isEnabled());
+        QVERIFY(Ui(w).cmdAtoZ()[static_cast<std::size_t>(xIndex)]->isEnabled());
         bool covered = true;
         p.onPump = [&] { covered = covered && FilesCovered(w); };
-        w.cmdAtoZ[static_cast<std::size_t>(xIndex)]->click();
+        Ui(w).cmdAtoZ()[static_cast<std::size_t>(xIndex)]->click();
         p.onPump = nullptr;
         QVERIFY(covered);
 
@@ -398,11 +400,12 @@ private slots:
         for (const std::string& line : data.UpdatesOf(x))
             expected.insert(line);
         expected.insert(local);
-        QCOMPARE(w.lvFiles->model()->rowCount(), static_cast<int>(expected.size())); // the repeated line once
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), static_cast<int>(expected.size())); // the repeated line once
         QVERIFY(ShownLines(w) == expected);
-        QCOMPARE(w.lblStatusText->text(),
+        QCOMPARE(Ui(w).lblStatusText()->text(),
             QString("%1 (%2 %3 Titles Avaliable.)").arg(ResultText(data)).arg(expected.size()).arg(QChar(x)));
-        QCOMPARE(w.cmdAtoZ[static_cast<std::size_t>(xIndex)]->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+        QCOMPARE(Ui(w).cmdAtoZ()[static_cast<std::size_t>(xIndex)]->palette().color(QPalette::ButtonText),
+            QColor(255, 0, 0));
         QVERIFY(FilesOnTop(w));
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The first letter view is sorted by age.
@@ -414,13 +417,15 @@ private slots:
 
         // A second letter replaces the count, and only its button is red.
         const int yIndex = y - 'A' + 1;
-        w.cmdAtoZ[static_cast<std::size_t>(yIndex)]->click();
+        Ui(w).cmdAtoZ()[static_cast<std::size_t>(yIndex)]->click();
         const std::size_t yRows = data.Section(y).size() + data.UpdatesOf(y).size();
-        QCOMPARE(w.lvFiles->model()->rowCount(), static_cast<int>(yRows));
-        QCOMPARE(w.lblStatusText->text(),
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), static_cast<int>(yRows));
+        QCOMPARE(Ui(w).lblStatusText()->text(),
             QString("%1 (%2 %3 Titles Avaliable.)").arg(ResultText(data)).arg(yRows).arg(QChar(y)));
-        QCOMPARE(w.cmdAtoZ[static_cast<std::size_t>(xIndex)]->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
-        QCOMPARE(w.cmdAtoZ[static_cast<std::size_t>(yIndex)]->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+        QCOMPARE(
+            Ui(w).cmdAtoZ()[static_cast<std::size_t>(xIndex)]->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+        QCOMPARE(Ui(w).cmdAtoZ()[static_cast<std::size_t>(yIndex)]->palette().color(QPalette::ButtonText),
+            QColor(255, 0, 0));
     }
 
     void marksAndSnapshotSurviveARestart()
@@ -430,7 +435,7 @@ private slots:
         {
             Program first(folder.path());
             frmMain& w = first.Start();
-            QCOMPARE(w.lvCats->topLevelItem(0)->font(0).bold(), false); // no snapshot: nothing marked
+            QCOMPARE(Ui(w).lvCats()->topLevelItem(0)->font(0).bold(), false); // no snapshot: nothing marked
             w.close();
         }
         const std::string snapshot = test::ReadBytes(folder / "Tmp" / "LastIndex");
@@ -456,29 +461,32 @@ private slots:
         frmMain& w = second.Start();
         QVERIFY(!fs::exists(folder / "Tmp" / "LastIndex")); // read and deleted
         auto mark = [&w](int row) {
-            const QTreeWidgetItem* item = w.lvCats->topLevelItem(row);
+            const QTreeWidgetItem* item = Ui(w).lvCats()->topLevelItem(row);
             return std::pair { item->foreground(0).color(), item->font(0).bold() };
         };
         const auto black = std::pair { QColor(0, 0, 0), false };
         const auto blue = std::pair { QColor(0, 0, 255), true };
         const auto red = std::pair { QColor(255, 0, 0), true };
-        QCOMPARE(w.lvCats->topLevelItemCount(), 4);
+        QCOMPARE(Ui(w).lvCats()->topLevelItemCount(), 4);
         QVERIFY(mark(0) == black);
         QVERIFY(mark(1) == blue);
         QVERIFY(mark(2) == black);
         QVERIFY(mark(3) == blue);
-        QCOMPARE(w.lblTotalNzbs->text(), QString("Total Avaliable Nzbs : %1").arg(a.total + b.total + 5 + c.total + 7));
+        QCOMPARE(Ui(w).lblTotalNzbs()->text(),
+            QString("Total Avaliable Nzbs : %1").arg(a.total + b.total + 5 + c.total + 7));
 
         // The user chooses the first category and moves on: it turns red, the blue rows stay.
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         QVERIFY(mark(0) == black);
         QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(w.lvCats, &away);
+        QApplication::sendEvent(Ui(w).lvCats(), &away);
         QVERIFY(mark(0) == red);
         QVERIFY(mark(1) == blue && mark(3) == blue);
         // A press below the rows is no press on a row: the marks stay.
-        QTest::mousePress(w.lvCats->viewport(), Qt::LeftButton, {}, QPoint(10, w.lvCats->viewport()->height() - 5));
-        QTest::mouseRelease(w.lvCats->viewport(), Qt::LeftButton, {}, QPoint(10, w.lvCats->viewport()->height() - 5));
+        QTest::mousePress(
+            Ui(w).lvCats()->viewport(), Qt::LeftButton, {}, QPoint(10, Ui(w).lvCats()->viewport()->height() - 5));
+        QTest::mouseRelease(
+            Ui(w).lvCats()->viewport(), Qt::LeftButton, {}, QPoint(10, Ui(w).lvCats()->viewport()->height() - 5));
         QVERIFY(mark(0) == red);
 
         // A refresh with new totals for the chosen row and the third: red stays red.
@@ -492,16 +500,16 @@ private slots:
         second.standin->server().RouteAny(
             "/vantor/GetCatList.php", [refreshed](const standin::Request&) { return standin::Reply { refreshed }; });
         for (int tick = 0; tick <= 60; ++tick)
-            w.tmrUpdate->Fire();
+            Ui(w).tmrUpdate()->Fire();
         QVERIFY(mark(0) == red);
-        QCOMPARE(w.lvCats->topLevelItem(0)->text(1), QString::number(a.total + 1));
+        QCOMPARE(Ui(w).lvCats()->topLevelItem(0)->text(1), QString::number(a.total + 1));
         QVERIFY(mark(2) == blue);
 
         // A press on a blue row clears it and the red one; the other blue rows keep their mark.
-        QTest::mousePress(
-            w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
-        QTest::mouseRelease(
-            w.lvCats->viewport(), Qt::LeftButton, {}, w.lvCats->visualItemRect(w.lvCats->topLevelItem(1)).center());
+        QTest::mousePress(Ui(w).lvCats()->viewport(), Qt::LeftButton, {},
+            Ui(w).lvCats()->visualItemRect(Ui(w).lvCats()->topLevelItem(1)).center());
+        QTest::mouseRelease(Ui(w).lvCats()->viewport(), Qt::LeftButton, {},
+            Ui(w).lvCats()->visualItemRect(Ui(w).lvCats()->topLevelItem(1)).center());
         QVERIFY(mark(1) == black);
         QVERIFY(mark(0) == black);
         QVERIFY(mark(2) == blue && mark(3) == blue);
@@ -511,31 +519,31 @@ private slots:
     {
         Program p;
         frmMain& w = p.Start();
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         p.state.FirstSortDone = true;
         MainList& files = w.Index().Files();
-        const int rows = w.lvFiles->model()->rowCount();
+        const int rows = Ui(w).lvFiles()->model()->rowCount();
         QVERIFY(rows > 10);
-        w.lvFiles->selectionModel()->setCurrentIndex(
-            w.lvFiles->model()->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Ui(w).lvFiles()->selectionModel()->setCurrentIndex(
+            Ui(w).lvFiles()->model()->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         const std::string chosen(files.Line(3));
 
-        ClickHeader(w.lvFiles, 1);
+        ClickHeader(Ui(w).lvFiles(), 1);
         QCOMPARE(files.HeaderIcons(), (std::array<std::string, 4> { "no", "up", "no", "no" }));
         QVERIFY(!p.state.FirstSortDone); // not the "Age" header
         for (std::size_t row = 1; row < files.RowCount(); ++row) // by byte count
             QVERIFY(files.Record(row - 1).size <= files.Record(row).size);
-        const QModelIndexList selected = w.lvFiles->selectionModel()->selectedRows();
+        const QModelIndexList selected = Ui(w).lvFiles()->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(std::string(files.Line(static_cast<std::size_t>(selected.front().row()))), chosen);
-        QVERIFY(w.lvFiles->viewport()->rect().intersects(w.lvFiles->visualRect(selected.front())));
+        QVERIFY(Ui(w).lvFiles()->viewport()->rect().intersects(Ui(w).lvFiles()->visualRect(selected.front())));
 
-        ClickHeader(w.lvFiles, 1);
+        ClickHeader(Ui(w).lvFiles(), 1);
         QCOMPARE(files.HeaderIcons()[1], std::string("down"));
-        QVERIFY(!w.lvFiles->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!Ui(w).lvFiles()->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
 
         p.state.FirstSortDone = true;
-        ClickHeader(w.lvFiles, 2); // "Age" leaves it as it is
+        ClickHeader(Ui(w).lvFiles(), 2); // "Age" leaves it as it is
         QVERIFY(p.state.FirstSortDone);
         QCOMPARE(files.HeaderIcons(), (std::array<std::string, 4> { "no", "no", "up", "no" }));
     }
@@ -544,7 +552,7 @@ private slots:
     {
         Program p;
         frmMain& w = p.Start();
-        PressAndClick(w.lvCats, 2);
+        PressAndClick(Ui(w).lvCats(), 2);
         MainList& files = w.Index().Files();
         int withNfo = -1, without = -1;
         for (std::size_t row = 0; row < files.RowCount(); ++row)
@@ -552,12 +560,12 @@ private slots:
         QVERIFY(withNfo >= 0 && without >= 0);
 
         auto doubleClick = [&w](int row) {
-            const QModelIndex index = w.lvFiles->model()->index(row, 0);
-            w.lvFiles->scrollTo(index);
+            const QModelIndex index = Ui(w).lvFiles()->model()->index(row, 0);
+            Ui(w).lvFiles()->scrollTo(index);
             // A double click: the first click, then the second press that makes it double.
-            const QPoint at = w.lvFiles->visualRect(index).center();
-            QTest::mouseClick(w.lvFiles->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(w.lvFiles->viewport(), Qt::LeftButton, {}, at);
+            const QPoint at = Ui(w).lvFiles()->visualRect(index).center();
+            QTest::mouseClick(Ui(w).lvFiles()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(Ui(w).lvFiles()->viewport(), Qt::LeftButton, {}, at);
         };
         doubleClick(without);
         QCOMPARE(p.Requests("/vantor/FetchNfoByPostId.php"), std::size_t { 0 });
@@ -583,11 +591,11 @@ private slots:
         QVERIFY(w.IsAdministrator());
         RecordingAdminQueue recorded; // instead of the database
         w.Index().SetAdminQueue(&recorded);
-        PressAndClick(w.lvCats, 1);
+        PressAndClick(Ui(w).lvCats(), 1);
         QVERIFY(!w.Index().Categories().record(1).LatestData.empty());
         MainList& files = w.Index().Files();
         const clsNzbListItems item = files.Item(4);
-        QAbstractItemModel* model = w.lvFiles->model();
+        QAbstractItemModel* model = Ui(w).lvFiles()->model();
         QVERIFY(model->flags(model->index(4, 0)) & Qt::ItemIsEditable);
         QVERIFY(!(model->flags(model->index(4, 1)) & Qt::ItemIsEditable));
 
@@ -603,13 +611,13 @@ private slots:
                 shown = files.Title(row) == cleaned;
         QVERIFY(shown);
         QVERIFY(w.Index().Categories().record(1).LatestData.empty()); // fetched again next time
-        QVERIFY(w.tmrUpdate->Enabled());
+        QVERIFY(Ui(w).tmrUpdate()->Enabled());
 
         // Other users cannot edit.
         Program plain;
         frmMain& user = plain.Start();
-        PressAndClick(user.lvCats, 1);
-        QVERIFY(!(user.lvFiles->model()->flags(user.lvFiles->model()->index(0, 0)) & Qt::ItemIsEditable));
+        PressAndClick(Ui(user).lvCats(), 1);
+        QVERIFY(!(Ui(user).lvFiles()->model()->flags(Ui(user).lvFiles()->model()->index(0, 0)) & Qt::ItemIsEditable));
     }
 
     void titleFilterHidesTitlesWhileSwitchedOn_data()
@@ -633,8 +641,8 @@ private slots:
         Program p({}, switchedOn ? "TFilterState=1\r\n" : "TFilterState=0\r\n");
         test::WriteBytes(p.dir / "tFilters.txt", upper + "\r\n");
         frmMain& w = p.Start();
-        QCOMPARE(w.chkSubsSample->isChecked(), switchedOn);
-        PressAndClick(w.lvCats, 1);
+        QCOMPARE(Ui(w).chkSubsSample()->isChecked(), switchedOn);
+        PressAndClick(Ui(w).lvCats(), 1);
 
         std::set<std::string> kept;
         std::set<std::string> posters;
@@ -672,20 +680,20 @@ private slots:
         Program p;
         p.standin->server().InjectFault(kUpdates, standin::Fault { standin::FaultKind::Delay, 150, -1 });
         frmMain& w = p.Start();
-        w.Index().Loader().fillPumpEvery = 4; // points inside the fill too
+        w.Index().Session().Loader().fillPumpEvery = 4; // points inside the fill too
         int seen = 0;
         bool clicked = false;
         p.onPump = [&] {
-            if (clicked || w.lblStatusText->text() != phase || ++seen < occurrence)
+            if (clicked || Ui(w).lblStatusText()->text() != phase || ++seen < occurrence)
                 return;
             clicked = true;
-            PressAndClick(w.lvCats, 2);
+            PressAndClick(Ui(w).lvCats(), 2);
         };
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         p.onPump = nullptr;
         QVERIFY(clicked);
         CheckCategoryShown(w, Category(2));
-        QCOMPARE(w.lvCats->selectedItems().front(), w.lvCats->topLevelItem(2));
+        QCOMPARE(Ui(w).lvCats()->selectedItems().front(), Ui(w).lvCats()->topLevelItem(2));
         // The older load stopped before its fill: the letters are the newer category's.
         std::vector<bool> letters = EnabledLetters(w);
         const CategoryData third = Category(2);
@@ -704,18 +712,18 @@ private slots:
         frmMain& w = p.Start();
         bool started = false;
         p.onPump = [&] {
-            if (!started && w.lblStatusText->text() == "  Refreshing Recent Index") {
+            if (!started && Ui(w).lblStatusText()->text() == "  Refreshing Recent Index") {
                 started = true;
-                w.Index().Loader().BeginOtherLoad();
+                w.Index().Session().Loader().BeginOtherLoad();
             }
         };
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         p.onPump = nullptr;
         QVERIFY(started);
-        QCOMPARE(w.lvFiles->model()->rowCount(), 0); // the choice left nothing
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), 0); // the choice left nothing
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
-        PressAndClick(w.lvCats, 1);
+        PressAndClick(Ui(w).lvCats(), 1);
         CheckCategoryShown(w, Category(1));
     }
 
@@ -732,40 +740,40 @@ private slots:
         Program p;
         frmMain& w = p.Start();
         const CategoryData data = Category(0);
-        PressAndClick(w.lvCats, 0);
+        PressAndClick(Ui(w).lvCats(), 0);
         std::vector<char> letters;
         for (char letter = 'A'; letter <= 'Z' && letters.size() < 2; ++letter)
             if (data.Section(letter).size() > 8)
                 letters.push_back(letter);
         QCOMPARE(letters.size(), std::size_t { 2 });
-        w.Index().Loader().letterPumpEvery = 2;
-        w.Index().Loader().fillPumpEvery = 2;
+        w.Index().Session().Loader().letterPumpEvery = 2;
+        w.Index().Session().Loader().fillPumpEvery = 2;
         int seen = 0;
         p.onPump = [&] {
             if (++seen != 3)
                 return;
             if (thenCategory)
-                PressAndClick(w.lvCats, 1);
+                PressAndClick(Ui(w).lvCats(), 1);
             else
-                w.cmdAtoZ[static_cast<std::size_t>(letters[1] - 'A' + 1)]->click();
+                Ui(w).cmdAtoZ()[static_cast<std::size_t>(letters[1] - 'A' + 1)]->click();
         };
-        w.cmdAtoZ[static_cast<std::size_t>(letters[0] - 'A' + 1)]->click();
+        Ui(w).cmdAtoZ()[static_cast<std::size_t>(letters[0] - 'A' + 1)]->click();
         p.onPump = nullptr;
         QVERIFY(seen >= 3);
         if (thenCategory) {
             CheckCategoryShown(w, Category(1));
-            for (QPushButton* button : w.cmdAtoZ)
+            for (QPushButton* button : Ui(w).cmdAtoZ())
                 QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
             return;
         }
         const char y = letters[1];
         const std::size_t rows = data.Section(y).size() + data.UpdatesOf(y).size();
-        QCOMPARE(w.lvFiles->model()->rowCount(), static_cast<int>(rows));
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), static_cast<int>(rows));
         for (const QString& title : Titles(w))
             QVERIFY2(title.startsWith(QChar(y)), qPrintable(title));
-        QCOMPARE(w.lblStatusText->text(),
+        QCOMPARE(Ui(w).lblStatusText()->text(),
             QString("%1 (%2 %3 Titles Avaliable.)").arg(ResultText(data)).arg(rows).arg(QChar(y)));
-        QCOMPARE(w.cmdAtoZ[static_cast<std::size_t>(letters[0] - 'A' + 1)]->palette().color(QPalette::ButtonText),
+        QCOMPARE(Ui(w).cmdAtoZ()[static_cast<std::size_t>(letters[0] - 'A' + 1)]->palette().color(QPalette::ButtonText),
             QColor(0, 0, 0));
         QVERIFY(FilesOnTop(w));
         QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -7,6 +7,7 @@
 #include "app/ui/frmMain.h"
 #include "base/IniFiles.h"
 #include "service/iNetComms.h"
+#include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::testing::Ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,7 +177,7 @@ void FrmMainTest::unreachableServiceEnds()
     QCOMPARE(test::ReadBytes(h.dir / "cBoard.txt"), std::string("1:post|2|3:group\r\n")); // not rewritten
     QCOMPARE(h.Reports().size(), std::size_t { 0 });
     QCOMPARE(h.Requests("/vantor/GetCatList.php"), std::size_t { 0 });
-    QVERIFY(!window.tmrServer->Enabled() && !window.tmrUpdate->Enabled());
+    QVERIFY(!Ui(window).tmrServer()->Enabled() && !Ui(window).tmrUpdate()->Enabled());
 }
 
 void FrmMainTest::fullStartUp()
@@ -204,25 +206,27 @@ void FrmMainTest::fullStartUp()
     QCOMPARE(h.state.ServiceHost, h.standin->Host());
     QCOMPARE(h.state.ControlIniPath, (h.dir / "Control.ini").string());
     QCOMPARE(h.state.ServerTime, std::string("2026-12-12 13:05:09"));
-    QCOMPARE(window.lvCats->topLevelItemCount(), 3);
-    QVERIFY(window.lvCats->selectedItems().isEmpty());
-    QCOMPARE(window.lblTotalNzbs->text(), QString("Total Avaliable Nzbs : 35"));
-    QCOMPARE(window.lblStatusText->text(), QString("  Please Select A Group To Start .."));
-    QCOMPARE(window.lblClipboard->text(), QString("0 Items On The Clipboard"));
-    QCOMPARE(window.lblClipboard->toolTip(), QString("Double Click To Open The Clipboard."));
-    QVERIFY(!window.mnuClipboardActions[2]->isEnabled()); // no cBoard.txt
-    QVERIFY(window.lvFiles->selectionMode() == QAbstractItemView::ExtendedSelection);
-    QVERIFY(window.lvFiles->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QCOMPARE(Ui(window).lvCats()->topLevelItemCount(), 3);
+    QVERIFY(Ui(window).lvCats()->selectedItems().isEmpty());
+    QCOMPARE(Ui(window).lblTotalNzbs()->text(), QString("Total Avaliable Nzbs : 35"));
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Please Select A Group To Start .."));
+    QCOMPARE(Ui(window).lblClipboard()->text(), QString("0 Items On The Clipboard"));
+    QCOMPARE(Ui(window).lblClipboard()->toolTip(), QString("Double Click To Open The Clipboard."));
+    QVERIFY(!Ui(window).mnuClipboardActions()[2]->isEnabled()); // no cBoard.txt
+    QVERIFY(Ui(window).lvFiles()->selectionMode() == QAbstractItemView::ExtendedSelection);
+    QVERIFY(Ui(window).lvFiles()->editTriggers() == QAbstractItemView::NoEditTriggers);
 
-    QVERIFY(window.tmrServer->Enabled() && window.tmrUpdate->Enabled() && window.tmrAddsPos->Enabled());
-    QVERIFY(!window.tmrDots->Enabled() && !window.tmrFilterDots->Enabled() && !window.tmrPosterFilter->Enabled());
-    QCOMPARE(window.tmrServer->Interval(), 1000);
-    QCOMPARE(window.tmrAddsPos->Interval(), 50);
-    QCOMPARE(window.tmrPosterFilter->Interval(), 100);
+    QVERIFY(
+        Ui(window).tmrServer()->Enabled() && Ui(window).tmrUpdate()->Enabled() && Ui(window).tmrAddsPos()->Enabled());
+    QVERIFY(!Ui(window).tmrDots()->Enabled() && !Ui(window).tmrFilterDots()->Enabled()
+        && !Ui(window).tmrPosterFilter()->Enabled());
+    QCOMPARE(Ui(window).tmrServer()->Interval(), 1000);
+    QCOMPARE(Ui(window).tmrAddsPos()->Interval(), 50);
+    QCOMPARE(Ui(window).tmrPosterFilter()->Interval(), 100);
 
     // Control.ini was there already (written by the loader): no EnableAdds, so no adverts.
     QCOMPARE(ReadSetting("APPLICATION", "EnableAdds", h.dir / "Control.ini"), std::string());
-    QVERIFY(!window.mnuprefs[2]->isChecked());
+    QVERIFY(!Ui(window).mnuprefs()[2]->isChecked());
     QVERIFY(window.Adverts() == nullptr);
     for (const char* folder : { "Cats", "Cats/Base", "Tmp" })
         QVERIFY2(fs::is_directory(h.dir / folder), folder);
@@ -251,57 +255,57 @@ void FrmMainTest::everyControlByName()
 
     const QList<QPushButton*> letters = window.findChildren<QPushButton*>("cmdAtoZ");
     QCOMPARE(letters.size(), 27);
-    QCOMPARE(window.cmdAtoZ[0]->text(), QString("#"));
-    QCOMPARE(window.cmdAtoZ[1]->text(), QString("A"));
-    QCOMPARE(window.cmdAtoZ[26]->text(), QString("Z"));
+    QCOMPARE(Ui(window).cmdAtoZ()[0]->text(), QString("#"));
+    QCOMPARE(Ui(window).cmdAtoZ()[1]->text(), QString("A"));
+    QCOMPARE(Ui(window).cmdAtoZ()[26]->text(), QString("Z"));
     for (int i = 1; i <= 26; ++i)
-        QVERIFY(
-            window.cmdAtoZ[static_cast<std::size_t>(i)]->x() > window.cmdAtoZ[static_cast<std::size_t>(i - 1)]->x());
+        QVERIFY(Ui(window).cmdAtoZ()[static_cast<std::size_t>(i)]->x()
+            > Ui(window).cmdAtoZ()[static_cast<std::size_t>(i - 1)]->x());
 
     QCOMPARE(window.findChildren<QPushButton*>("cmdUserFilter").size(), 3);
-    QCOMPARE(window.cmdUserFilter[0]->text(), QString("Apply"));
-    QCOMPARE(window.cmdUserFilter[1]->text(), QString("Undo"));
-    QCOMPARE(window.cmdUserFilter[2]->text(), QString("Edit"));
-    QVERIFY(!window.cmdUserFilter[0]->isEnabled() && !window.cmdUserFilter[1]->isEnabled());
-    QVERIFY(window.cmdUserFilter[2]->isEnabled());
+    QCOMPARE(Ui(window).cmdUserFilter()[0]->text(), QString("Apply"));
+    QCOMPARE(Ui(window).cmdUserFilter()[1]->text(), QString("Undo"));
+    QCOMPARE(Ui(window).cmdUserFilter()[2]->text(), QString("Edit"));
+    QVERIFY(!Ui(window).cmdUserFilter()[0]->isEnabled() && !Ui(window).cmdUserFilter()[1]->isEnabled());
+    QVERIFY(Ui(window).cmdUserFilter()[2]->isEnabled());
 
-    QCOMPARE(window.cmdSearch->text(), QString("Go"));
-    QCOMPARE(window.lblSearchOption[0]->text(), QString("Group"));
-    QCOMPARE(window.lblSearchOption[1]->text(), QString("Global"));
-    QVERIFY(window.lblSearchOption[1]->isChecked());
-    QCOMPARE(window.cboPoster->itemText(0), QString(" Filter By Poster"));
-    QCOMPARE(window.chkSubsSample->text(), QString("Enable Hide Filters"));
-    QVERIFY(window.chkSubsSample->isChecked()); // TFilterState "2" counts as on
-    QCOMPARE(window.chkRange->text(), QString("Use Range"));
+    QCOMPARE(Ui(window).cmdSearch()->text(), QString("Go"));
+    QCOMPARE(Ui(window).lblSearchOption()[0]->text(), QString("Group"));
+    QCOMPARE(Ui(window).lblSearchOption()[1]->text(), QString("Global"));
+    QVERIFY(Ui(window).lblSearchOption()[1]->isChecked());
+    QCOMPARE(Ui(window).cboPoster()->itemText(0), QString(" Filter By Poster"));
+    QCOMPARE(Ui(window).chkSubsSample()->text(), QString("Enable Hide Filters"));
+    QVERIFY(Ui(window).chkSubsSample()->isChecked()); // TFilterState "2" counts as on
+    QCOMPARE(Ui(window).chkRange()->text(), QString("Use Range"));
 
     // Menus: the bar, then the pop-up of the main list.
     QStringList bar;
     for (QAction* entry : window.menuBar()->actions())
         bar << entry->text();
     QCOMPARE(bar, (QStringList { "&File", "&Preferences", "&Nntp Providers", "&Help" }));
-    QCOMPARE(window.mnuExit->text(), QString("&Exit"));
+    QCOMPARE(Ui(window).mnuExit()->text(), QString("&Exit"));
     const QStringList prefs { "&Hide Filters", "&Nzb Handler", "&Enable Adds", "&Set Download Path",
         "&Display Downloads" };
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(window.mnuprefs[static_cast<std::size_t>(i)]->text(), prefs[i]);
-    QVERIFY(!window.mnuprefs[3]->isVisible() && !window.mnuprefs[4]->isVisible());
-    QVERIFY(window.mnuprefs[2]->isCheckable());
-    QCOMPARE(window.mnuHelpTopics->text(), QString("H&elp Topics"));
+        QCOMPARE(Ui(window).mnuprefs()[static_cast<std::size_t>(i)]->text(), prefs[i]);
+    QVERIFY(!Ui(window).mnuprefs()[3]->isVisible() && !Ui(window).mnuprefs()[4]->isVisible());
+    QVERIFY(Ui(window).mnuprefs()[2]->isCheckable());
+    QCOMPARE(Ui(window).mnuHelpTopics()->text(), QString("H&elp Topics"));
 
     QVERIFY(Child<QMenu>(window, "mnutmp"));
     QStringList popup;
-    for (QAction* entry : window.mnutmp->actions())
+    for (QAction* entry : Ui(window).mnutmp()->actions())
         popup << entry->text();
     QCOMPARE(popup, (QStringList { "View Files", "Nzb Actions", "Spam", "Nzb Clipboard", "Admin" }));
-    QVERIFY(!window.mnuNzbClipBoard->menuAction()->isVisible());
-    QVERIFY(window.mnuAdmin->menuAction()->isVisible());
-    QCOMPARE(window.mnuNzbActions->text(), QString("Download"));
-    QCOMPARE(window.mnuReport->text(), QString("Report"));
-    QCOMPARE(window.mnuClipboardActions[0]->text(), QString("Add To Clipboard"));
-    QCOMPARE(window.mnuClipboardActions[1]->text(), QString("Show Clipboard"));
-    QCOMPARE(window.mnuClipboardActions[2]->text(), QString("Clear Clipboard"));
+    QVERIFY(!Ui(window).mnuNzbClipBoard()->menuAction()->isVisible());
+    QVERIFY(Ui(window).mnuAdmin()->menuAction()->isVisible());
+    QCOMPARE(Ui(window).mnuNzbActions()->text(), QString("Download"));
+    QCOMPARE(Ui(window).mnuReport()->text(), QString("Report"));
+    QCOMPARE(Ui(window).mnuClipboardActions()[0]->text(), QString("Add To Clipboard"));
+    QCOMPARE(Ui(window).mnuClipboardActions()[1]->text(), QString("Show Clipboard"));
+    QCOMPARE(Ui(window).mnuClipboardActions()[2]->text(), QString("Clear Clipboard"));
     QStringList admin;
-    for (QAction* entry : window.mnuAdmin->actions())
+    for (QAction* entry : Ui(window).mnuAdmin()->actions())
         admin << entry->text();
     QCOMPARE(admin, (QStringList { "Delete", "Delete And Ban Poster", "Create File Index", "Recreate Base File" }));
     for (const char* name : { "mnuExit", "mnuNzbViewFiles", "mnuNzbActions", "mnuReport", "mnuDelete",
@@ -311,15 +315,15 @@ void FrmMainTest::everyControlByName()
     QCOMPARE(window.findChildren<QAction*>("mnuClipboardActions").size(), 3);
 
     // Column headers.
-    QCOMPARE(window.lvCats->headerItem()->text(0), QString("Group Name"));
-    QCOMPARE(window.lvCats->headerItem()->text(1), QString("Total"));
-    for (QTreeView* list : { window.lvFiles, window.lvFilesDummy }) {
+    QCOMPARE(Ui(window).lvCats()->headerItem()->text(0), QString("Group Name"));
+    QCOMPARE(Ui(window).lvCats()->headerItem()->text(1), QString("Total"));
+    for (QTreeView* list : { Ui(window).lvFiles(), Ui(window).lvFilesDummy() }) {
         QStringList headers;
         for (int c = 0; c < list->model()->columnCount(); ++c)
             headers << list->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList { "Nzb Name", "Size", "Age", "Nfo" }));
     }
-    QCOMPARE(window.lvCats->topLevelItem(0)->text(0), QString("a.b.one"));
+    QCOMPARE(Ui(window).lvCats()->topLevelItem(0)->text(0), QString("a.b.one"));
 }
 
 void FrmMainTest::listsFollowTheWindow()
@@ -329,22 +333,22 @@ void FrmMainTest::listsFollowTheWindow()
     QVERIFY(window.Load());
     window.resize(900, 600);
     QCoreApplication::processEvents();
-    const int before = window.lvFiles->width();
+    const int before = Ui(window).lvFiles()->width();
     window.resize(1300, 800);
     QCoreApplication::processEvents();
-    QVERIFY(window.lvFiles->width() > before);
-    QVERIFY(window.picStatusText->width() > 0);
-    QVERIFY(window.picTotalNzbs->geometry().right() <= window.StatusBar1->width());
+    QVERIFY(Ui(window).lvFiles()->width() > before);
+    QVERIFY(Ui(window).picStatusText()->width() > 0);
+    QVERIFY(Ui(window).picTotalNzbs()->geometry().right() <= Ui(window).StatusBar1()->width());
 
-    const int filesWidth = window.lvFiles->width();
-    QCOMPARE(window.lvFiles->columnWidth(0), static_cast<int>(filesWidth / 1.5));
-    QCOMPARE(window.lvFiles->columnWidth(1), static_cast<int>(filesWidth / 9.0));
-    QCOMPARE(window.lvFiles->columnWidth(2), static_cast<int>(filesWidth / 12.0));
-    QCOMPARE(window.lvFiles->columnWidth(3), static_cast<int>(filesWidth / 12.0));
-    const int catsWidth = window.lvCats->width();
-    QCOMPARE(window.lvCats->columnWidth(0), static_cast<int>(catsWidth / 1.4));
-    QCOMPARE(window.lvCats->columnWidth(1), static_cast<int>(catsWidth / 5.0));
-    QCOMPARE(window.lvFilesDummy->geometry(), window.lvFiles->geometry());
+    const int filesWidth = Ui(window).lvFiles()->width();
+    QCOMPARE(Ui(window).lvFiles()->columnWidth(0), static_cast<int>(filesWidth / 1.5));
+    QCOMPARE(Ui(window).lvFiles()->columnWidth(1), static_cast<int>(filesWidth / 9.0));
+    QCOMPARE(Ui(window).lvFiles()->columnWidth(2), static_cast<int>(filesWidth / 12.0));
+    QCOMPARE(Ui(window).lvFiles()->columnWidth(3), static_cast<int>(filesWidth / 12.0));
+    const int catsWidth = Ui(window).lvCats()->width();
+    QCOMPARE(Ui(window).lvCats()->columnWidth(0), static_cast<int>(catsWidth / 1.4));
+    QCOMPARE(Ui(window).lvCats()->columnWidth(1), static_cast<int>(catsWidth / 5.0));
+    QCOMPARE(Ui(window).lvFilesDummy()->geometry(), Ui(window).lvFiles()->geometry());
 }
 
 void FrmMainTest::refreshOnSixtyFirstTick()
@@ -360,18 +364,18 @@ void FrmMainTest::refreshOnSixtyFirstTick()
         return standin::Reply { std::string(kCategories) + "alt.binaries.four|7|x|y|z|4\r\n" };
     });
     for (int tick = 1; tick <= 60; ++tick)
-        window.tmrUpdate->Fire();
+        Ui(window).tmrUpdate()->Fire();
     QCOMPARE(h.Requests(list), std::size_t { 1 });
-    window.tmrUpdate->Fire();
+    Ui(window).tmrUpdate()->Fire();
     QCOMPARE(h.Requests(list), std::size_t { 2 });
-    QCOMPARE(window.lvCats->topLevelItemCount(), 4);
-    QCOMPARE(window.lblTotalNzbs->text(), QString("Total Avaliable Nzbs : 42"));
-    QVERIFY(window.tmrUpdate->Enabled());
+    QCOMPARE(Ui(window).lvCats()->topLevelItemCount(), 4);
+    QCOMPARE(Ui(window).lblTotalNzbs()->text(), QString("Total Avaliable Nzbs : 42"));
+    QVERIFY(Ui(window).tmrUpdate()->Enabled());
 
     // Choosing a category resets the count: a choice every 30 ticks keeps the refresh away.
     for (int round = 0; round < 4; ++round) {
         for (int tick = 0; tick < 30; ++tick)
-            window.tmrUpdate->Fire();
+            Ui(window).tmrUpdate()->Fire();
         window.RefreshCounter().Reset();
     }
     QCOMPARE(h.Requests(list), std::size_t { 2 });
@@ -383,12 +387,12 @@ void FrmMainTest::serverClockTicks()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
     for (int tick = 0; tick < 3; ++tick)
-        window.tmrServer->Fire();
+        Ui(window).tmrServer()->Fire();
     QCOMPARE(h.state.ServerTime, std::string("2026-12-12 13:05:12"));
 
     // The service is gone: the clock goes on.
     h.standin.reset();
-    window.tmrServer->Fire();
+    Ui(window).tmrServer()->Fire();
     QCOMPARE(h.state.ServerTime, std::string("2026-12-12 13:05:13"));
 
     // A reply that is no date-time: the local clock takes over and ticks from there.
@@ -398,7 +402,7 @@ void FrmMainTest::serverClockTicks()
     frmMain& second = odd.Window();
     QVERIFY(second.Load());
     QCOMPARE(odd.state.ServerTime, std::string("busy"));
-    second.tmrServer->Fire();
+    Ui(second).tmrServer()->Fire();
     QVERIFY2(ParseServerTime(odd.state.ServerTime).has_value(), odd.state.ServerTime.c_str());
 }
 
@@ -412,7 +416,7 @@ void FrmMainTest::shutdownStepsInOrder()
     options.hooks.saveCategorySnapshot = [&](frmMain& w) {
         events.push_back("snapshot");
         QVERIFY(w.State().IsUnloading);
-        QVERIFY(!w.tmrUpdate->Enabled());
+        QVERIFY(!Ui(w).tmrUpdate()->Enabled());
         QCOMPARE(h.Reports().back(), std::string("Unloading"));
         defaults.saveCategorySnapshot(w);
     };
@@ -427,13 +431,13 @@ void FrmMainTest::shutdownStepsInOrder()
     self = &window;
     QVERIFY(window.Load());
     QVERIFY(window.Adverts() != nullptr);
-    QVERIFY(window.mnuprefs[2]->isChecked());
+    QVERIFY(Ui(window).mnuprefs()[2]->isChecked());
     h.state.ClipboardLines = { "1:first|2|3:group", "2:second|2|3:group", "" };
     test::WriteBytes(h.dir / "Tmp" / "post.Nzb", "<nzb/>");
     test::WriteBytes(h.dir / "Tmp" / "post.Nfo", "nfo");
     test::WriteBytes(h.dir / "Tmp" / "keep.txt", "x");
 
-    window.mnuExit->trigger();
+    Ui(window).mnuExit()->trigger();
     QCOMPARE(events, (std::vector<std::string> { "snapshot", "clipboard" }));
     QVERIFY(!self->isVisible());
     QCOMPARE(h.Reports().back(), std::string("Unloading"));
@@ -456,24 +460,24 @@ void FrmMainTest::dotAnimation()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
     window.Status().Sorting();
-    QVERIFY(window.tmrDots->Enabled());
+    QVERIFY(Ui(window).tmrDots()->Enabled());
     for (int tick = 1; tick <= 9; ++tick)
-        window.tmrDots->Fire();
-    QCOMPARE(window.lblStatusText->text(), QString("  Sorting Index, Please Wait ........."));
-    window.tmrDots->Fire();
-    QCOMPARE(window.lblStatusText->text(), QString("  Sorting Index, Please Wait ."));
+        Ui(window).tmrDots()->Fire();
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Sorting Index, Please Wait ........."));
+    Ui(window).tmrDots()->Fire();
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Sorting Index, Please Wait ."));
     window.Status().CategoryResult();
-    QVERIFY(!window.tmrDots->Enabled());
-    QCOMPARE(window.lblStatusText->text(), QString("  Avaliable Nzbs : 0"));
-    window.tmrDots->Fire(); // a stopped timer delivers nothing
-    QCOMPARE(window.lblStatusText->text(), QString("  Avaliable Nzbs : 0"));
+    QVERIFY(!Ui(window).tmrDots()->Enabled());
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Avaliable Nzbs : 0"));
+    Ui(window).tmrDots()->Fire(); // a stopped timer delivers nothing
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Avaliable Nzbs : 0"));
 
-    window.lvCats->topLevelItem(1)->setSelected(true);
+    Ui(window).lvCats()->topLevelItem(1)->setSelected(true);
     window.Status().Filtering();
-    QVERIFY(window.tmrFilterDots->Enabled());
-    window.tmrFilterDots->Fire();
+    QVERIFY(Ui(window).tmrFilterDots()->Enabled());
+    Ui(window).tmrFilterDots()->Fire();
     window.Status().CategoryResult();
-    QCOMPARE(window.lblStatusText->text(), QString("  Avaliable Nzbs : 20"));
+    QCOMPARE(Ui(window).lblStatusText()->text(), QString("  Avaliable Nzbs : 20"));
 }
 
 void FrmMainTest::progressBar()
@@ -484,12 +488,13 @@ void FrmMainTest::progressBar()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
     std::vector<int> seen;
-    connect(window.ProgressBar1, &QProgressBar::valueChanged, this, [&seen](int value) { seen.push_back(value); });
+    connect(
+        Ui(window).ProgressBar1(), &QProgressBar::valueChanged, this, [&seen](int value) { seen.push_back(value); });
     window.RuntimeRef().progress.start(50000);
-    QCOMPARE(window.ProgressBar1->maximum(), 50000);
+    QCOMPARE(Ui(window).ProgressBar1()->maximum(), 50000);
     const std::string body = GetUrlContent(window.RuntimeRef(), "http://" + h.standin->Host() + "/big.bin");
     QCOMPARE(body.size(), std::size_t { 50000 });
-    QCOMPARE(window.ProgressBar1->value(), 0);
+    QCOMPARE(Ui(window).ProgressBar1()->value(), 0);
     QVERIFY(seen.size() >= 2);
     QVERIFY(std::find(seen.begin(), seen.end(), 50000) != seen.end());
     QVERIFY(std::is_sorted(seen.begin(), seen.end() - 1));
@@ -511,11 +516,11 @@ void FrmMainTest::administratorShortensLists()
     QCoreApplication::processEvents();
 
     QVERIFY(rights.IsAdministrator() && !plain.IsAdministrator());
-    QCOMPARE(plain.lvFiles->height() - rights.lvFiles->height(), 800 / 15);
-    QCOMPARE(plain.lvFilesDummy->height() - rights.lvFilesDummy->height(), 800 / 15);
-    QVERIFY(rights.lvFiles->editTriggers() != QAbstractItemView::NoEditTriggers);
-    QVERIFY(rights.lvFiles->selectionMode() == QAbstractItemView::ExtendedSelection);
-    QVERIFY(rights.mnuAdmin->menuAction()->isVisible() && plain.mnuAdmin->menuAction()->isVisible());
+    QCOMPARE(Ui(plain).lvFiles()->height() - Ui(rights).lvFiles()->height(), 800 / 15);
+    QCOMPARE(Ui(plain).lvFilesDummy()->height() - Ui(rights).lvFilesDummy()->height(), 800 / 15);
+    QVERIFY(Ui(rights).lvFiles()->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QVERIFY(Ui(rights).lvFiles()->selectionMode() == QAbstractItemView::ExtendedSelection);
+    QVERIFY(Ui(rights).mnuAdmin()->menuAction()->isVisible() && Ui(plain).mnuAdmin()->menuAction()->isVisible());
 }
 
 void FrmMainTest::enableAddsEntry()
@@ -523,19 +528,19 @@ void FrmMainTest::enableAddsEntry()
     Harness h;
     frmMain& window = h.Window();
     QVERIFY(window.Load());
-    QVERIFY(!window.mnuprefs[2]->isChecked());
+    QVERIFY(!Ui(window).mnuprefs()[2]->isChecked());
 
-    window.mnuprefs[2]->trigger();
-    QVERIFY(window.mnuprefs[2]->isChecked());
+    Ui(window).mnuprefs()[2]->trigger();
+    QVERIFY(Ui(window).mnuprefs()[2]->isChecked());
     QCOMPARE(ReadSetting("APPLICATION", "EnableAdds", h.dir / "Control.ini"), std::string("1"));
     QVERIFY(window.Adverts() != nullptr && window.Adverts()->isVisible());
 
-    window.mnuprefs[2]->trigger();
-    QVERIFY(!window.mnuprefs[2]->isChecked());
+    Ui(window).mnuprefs()[2]->trigger();
+    QVERIFY(!Ui(window).mnuprefs()[2]->isChecked());
     QCOMPARE(ReadSetting("APPLICATION", "EnableAdds", h.dir / "Control.ini"), std::string("0"));
     QVERIFY(window.Adverts() == nullptr);
 
-    window.mnuprefs[3]->trigger(); // no action beyond the report
+    Ui(window).mnuprefs()[3]->trigger(); // no action beyond the report
     const std::vector<std::string> reports = h.Reports();
     QCOMPARE(std::count(reports.begin(), reports.end(), std::string("In Presferences")), 3);
 }
@@ -549,7 +554,7 @@ void FrmMainTest::helpAndFilterSwitch()
     frmMain& window = h.Window();
     QVERIFY(window.Load());
 
-    window.mnuHelpTopics->trigger();
+    Ui(window).mnuHelpTopics()->trigger();
     QCOMPARE(h.Reports().back(), std::string("In Help"));
     auto* help = window.findChild<frmHelp*>("frmHelp");
     QVERIFY(help && help->isVisible());
@@ -561,10 +566,10 @@ void FrmMainTest::helpAndFilterSwitch()
     QCOMPARE(help->findChild<QLabel*>("lblVersion")->text(), QString("Client Version : 7"));
 
     // Every user change of the filter switch is kept in Control.ini.
-    QVERIFY(!window.chkSubsSample->isChecked());
-    window.chkSubsSample->click();
+    QVERIFY(!Ui(window).chkSubsSample()->isChecked());
+    Ui(window).chkSubsSample()->click();
     QCOMPARE(ReadTFilterState(h.dir / "Control.ini"), std::string("1"));
-    window.chkSubsSample->click();
+    Ui(window).chkSubsSample()->click();
     QCOMPARE(ReadTFilterState(h.dir / "Control.ini"), std::string("0"));
 }
 
