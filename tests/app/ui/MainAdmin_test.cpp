@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace quillon;
+using quillon::testing::Ui;
 namespace fs = std::filesystem;
 
 namespace {
