@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
-constexpr std::size_t kMaxPassword = 254;
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -49,14 +48,6 @@ std::string Lower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-std::string TrimBlanks(std::string text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string EntryPath(archive_entry* entry)
@@ -173,14 +164,11 @@ private:
     ArchivePtr Open();
     const ZipDirectoryEntry* Central(archive* a) const;
     std::string EntryName(archive* a, archive_entry* entry) const;
-    static const char* Passphrase(archive*, void* self);
     bool Wanted(const std::string& slashedPath, const std::set<std::string>& include) const;
-    bool Cancelled(const std::string& name);
     void ExtractEntry(archive* a, archive_entry* entry, const std::string& path);
-    bool MayReplace(const fs::path& target, archive_entry* entry, const std::string& shownName);
+    bool MayReplace(const fs::path& target, archive_entry* entry);
     bool FastPathFits(archive* a, archive_entry* entry) const;
     bool CopyData(archive* a, int fd);
-    bool Drain(archive* a);
     // Hands every data block of the current entry to `consume` (bytes, size, offset); false on a
     // read error (a bad CRC included) or when `consume` gives up.
     template <typename Consume> bool ForEachBlock(archive* a, Consume&& consume);
@@ -188,11 +176,6 @@ private:
     cUnzip& owner_;
     ZipDirectory directory_;
     std::map<std::uint64_t, const ZipDirectoryEntry*> byOffset_;
-    bool passwordRefused_ = false;
-    bool askedForThisEntry_ = false;
-    std::string password_;
-    bool replaceAll_ = false;
-    bool replaceNone_ = false;
     bool fatal_ = false;
     int failures_ = 0;
 };
@@ -226,31 +209,9 @@ ArchivePtr UnzipRun::Open()
     if (!a)
         return nullptr;
     archive_read_support_format_zip(a.get());
-    archive_read_set_passphrase_callback(a.get(), this, &UnzipRun::Passphrase);
     if (archive_read_open_filename(a.get(), owner_.zipFile_.c_str(), kReadBlock) != ARCHIVE_OK)
         return nullptr;
     return a;
-}
-
-// Asked by the library for an encrypted entry: once per entry, and never again in this run once
-// no password was given.
-const char* UnzipRun::Passphrase(archive*, void* self)
-{
-    auto& run = *static_cast<UnzipRun*>(self);
-    if (run.passwordRefused_ || run.askedForThisEntry_)
-        return nullptr;
-    run.askedForThisEntry_ = true;
-    std::string password;
-    bool cancel = false;
-    if (run.owner_.PasswordRequest)
-        run.owner_.PasswordRequest(password, cancel);
-    password = TrimBlanks(password);
-    if (password.empty() || cancel) {
-        run.passwordRefused_ = true;
-        return nullptr;
-    }
-    run.password_ = password.substr(0, kMaxPassword);
-    return run.password_.c_str();
 }
 
 int UnzipRun::List()
@@ -299,23 +260,14 @@ bool UnzipRun::Wanted(const std::string& slashedPath, const std::set<std::string
 {
     if (include.empty())
         return true;
-    return include.count(owner_.caseSensitiveFileNames_ ? slashedPath : Lower(slashedPath)) > 0;
-}
-
-bool UnzipRun::Cancelled(const std::string& name)
-{
-    if (!owner_.Cancel)
-        return false;
-    bool cancel = false;
-    owner_.Cancel(ToBackslashes(name), cancel);
-    return cancel;
+    return include.count(Lower(slashedPath)) > 0;
 }
 
 int UnzipRun::Extract(const std::vector<std::string>& includeList)
 {
     std::set<std::string> include;
     for (const std::string& name : includeList)
-        include.insert(owner_.caseSensitiveFileNames_ ? name : Lower(name));
+        include.insert(Lower(name));
 
     ArchivePtr a = Open();
     if (!a)
@@ -347,11 +299,6 @@ int UnzipRun::Extract(const std::vector<std::string>& includeList)
             wanted.pop_back();
         if (!Wanted(wanted, include))
             continue;
-        if (Cancelled(path)) {
-            ++failures_;
-            break;
-        }
-        askedForThisEntry_ = false;
         ExtractEntry(a.get(), header, path);
         if (fatal_)
             break;
@@ -368,15 +315,12 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
             owner_.Refused(ToBackslashes(path));
         return;
     }
-    if (owner_.spaceToUnderScore_)
-        for (std::string& piece : *pieces)
-            std::replace(piece.begin(), piece.end(), ' ', '_');
     const fs::path root = owner_.unzipFolder_.empty() ? fs::path(".") : fs::path(owner_.unzipFolder_);
     const bool useFolders = owner_.useFolderNames_ != 0;
     const mode_t type = archive_entry_filetype(entry);
 
     if (type == AE_IFDIR) {
-        if (useFolders && !owner_.testZip_ && !MakeFolders(root, *pieces))
+        if (useFolders && !MakeFolders(root, *pieces))
             ++failures_;
         return;
     }
@@ -395,12 +339,6 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         ++failures_;
         return;
     }
-    if (owner_.testZip_) {
-        if (!Drain(a))
-            ++failures_;
-        return;
-    }
-
     std::vector<std::string> folders;
     if (useFolders)
         folders.assign(pieces->begin(), pieces->end() - 1);
@@ -412,7 +350,7 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     for (const std::string& folder : folders)
         target /= folder;
     target /= pieces->back();
-    if (!MayReplace(target, entry, ToBackslashes(path)))
+    if (!MayReplace(target, entry))
         return;
     if (owner_.Progress)
         owner_.Progress(ToBackslashes(path), 1);
@@ -444,8 +382,8 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     }
 }
 
-// Whether an existing file may be replaced, as the options and OverwritePrompt say.
-bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const std::string& shownName)
+// Whether an existing file may be replaced, as the options say.
+bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry)
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(target, error);
@@ -460,25 +398,16 @@ bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const st
         if (::lstat(target.c_str(), &existing) == 0 && existing.st_mtime >= archive_entry_mtime(entry))
             return false;
     }
-    if (owner_.overwriteExisting_ || replaceAll_)
-        return true;
-    if (!owner_.promptToOverwrite_ || replaceNone_)
-        return false;
-    int response = cUnzip::kReplaceNo;
-    if (owner_.OverwritePrompt)
-        owner_.OverwritePrompt(shownName, response);
-    replaceAll_ = response == cUnzip::kReplaceAll;
-    replaceNone_ = response == cUnzip::kReplaceNone;
-    return response == cUnzip::kReplaceYes || replaceAll_;
+    return owner_.overwriteExisting_ != 0;
 }
 
 // Plain deflated entries, as every archive of the service holds, are inflated by our own loop;
-// the reader handles everything else (stored, encrypted, other methods, converted line ends).
+// the reader handles everything else (stored, encrypted, other methods).
 bool UnzipRun::FastPathFits(archive* a, archive_entry* entry) const
 {
     const ZipDirectoryEntry* central = Central(a);
     return central && central->method == 8 && !central->encrypted && !archive_entry_is_encrypted(entry)
-        && !owner_.convertCRToCRLF_ && central->size > 0;
+        && central->size > 0;
 }
 
 template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& consume)
@@ -501,26 +430,9 @@ template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& co
 
 bool UnzipRun::CopyData(archive* a, int fd)
 {
-    const bool toCrLf = owner_.convertCRToCRLF_ != 0;
-    char previous = '\0';
-    std::string converted;
     return ForEachBlock(a, [&](const char* bytes, std::size_t size, la_int64_t offset) {
-        if (!toCrLf)
-            return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
-        converted.clear();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (bytes[i] == '\n' && previous != '\r')
-                converted.push_back('\r');
-            converted.push_back(bytes[i]);
-            previous = bytes[i];
-        }
-        return WriteAll(fd, converted.data(), converted.size());
+        return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
     });
-}
-
-bool UnzipRun::Drain(archive* a)
-{
-    return ForEachBlock(a, [](const char*, std::size_t, la_int64_t) { return true; });
 }
 
 void cUnzip::SetZipFile(std::string path)

@@ -259,7 +259,7 @@ TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
         FilesUnder(out_.path()), (std::vector<std::string> { "hostile.zip", "inside/", "inside/door/", "outside/" }));
 }
 
-TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
+TEST_F(cUnzipTest, EncryptedEntryFailsAlone)
 {
     cUnzip listing = Extractor("encrypt.zip");
     listing.Directory();
@@ -267,41 +267,19 @@ TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
     EXPECT_EQ(listing.FileEncrypted(1), 1);
     EXPECT_EQ(listing.FileEncrypted(2), 0);
 
-    int asked = 0;
     cUnzip refused = Extractor("encrypt.zip");
-    refused.PasswordRequest = [&asked](std::string&, bool&) { ++asked; };
     EXPECT_TRUE(refused.Unzip());
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string> { "plain" });
     EXPECT_EQ(Read(out_ / "plain"), "foo\n");
-
-    test::TempDir other;
-    cUnzip given = Extractor("encrypt.zip");
-    given.SetUnzipFolder(other.path().string());
-    given.PasswordRequest = [](std::string& password, bool&) { password = "  foo "; };
-    EXPECT_FALSE(given.Unzip());
-    EXPECT_EQ(Read(other / "encrypted"), "foo\n");
 }
 
-TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteOrPromptSaysSo)
+TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteSaysSo)
 {
     test::WriteBytes(out_ / "file1", "old");
     cUnzip keep = Extractor("testcomment.zip");
     keep.SetOverwriteExisting(false);
     EXPECT_FALSE(keep.Unzip());
     EXPECT_EQ(Read(out_ / "file1"), "old");
-
-    std::vector<std::string> asked;
-    cUnzip prompt = Extractor("testcomment.zip");
-    prompt.SetOverwriteExisting(false);
-    prompt.SetPromptToOverwrite(true);
-    prompt.OverwritePrompt = [&asked](const std::string& name, int& response) {
-        asked.push_back(name);
-        response = cUnzip::kReplaceYes;
-    };
-    EXPECT_FALSE(prompt.Unzip());
-    EXPECT_EQ(asked, (std::vector<std::string> { "file1", "file2", "file3", "file4" }));
-    EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
 
     cUnzip overwrite = Extractor("testcomment.zip");
     test::WriteBytes(out_ / "file2", "old");
@@ -366,14 +344,6 @@ TEST_F(cUnzipTest, LargeEntriesComeOutWholeAndDamageIsCaught)
             EXPECT_EQ(FilesUnder(target).size(), c.ok ? 1u : 0u) << "and no piece of one";
         }
     }
-}
-
-TEST_F(cUnzipTest, CancelStopsTheRun)
-{
-    cUnzip zip = Extractor("testcomment.zip");
-    zip.Cancel = [](const std::string& name, bool& cancel) { cancel = name == "file3"; };
-    EXPECT_TRUE(zip.Unzip());
-    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string> { "file1", "file2" }));
 }
 
 } // namespace
