@@ -1,13 +1,16 @@
 #include "base/FileStore.h"
 
+#include "base/Log.h"
+
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
@@ -64,32 +67,49 @@ std::string TempSuffix()
 
 } // namespace
 
-std::string ReadWholeFile(const fs::path& path)
+std::optional<std::string> ReadFileBytes(const fs::path& path, std::uint64_t maxBytes)
 {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return {};
-    // "Without sharing": a file someone else holds a lock on reads as nothing.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return {};
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return std::nullopt;
     std::string data;
+    data.reserve(static_cast<std::size_t>(info.st_size));
     std::array<char, 65536> buffer {};
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return {};
+            return std::nullopt;
         }
         if (n == 0)
             break;
+        if (static_cast<std::uint64_t>(n) > maxBytes - data.size())
+            return std::nullopt; // it grew while we read
         data.append(buffer.data(), static_cast<std::size_t>(n));
     }
     return data;
 }
 
+std::string ReadWholeFile(const fs::path& path)
+{
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        LogLine("cannot read " + path.string());
+        return {};
+    }
+    return std::move(*bytes);
+}
+
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
 {
+    if (path.empty() || !path.has_filename())
+        return false;
     const fs::path temp = fs::path(path).concat(TempSuffix());
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0)
@@ -100,11 +120,41 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
         ::unlink(temp.c_str());
         return false;
     }
+    // The new name itself must reach the disk too, or a power cut can bring the old file back.
+    SyncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     return true;
+}
+
+bool SyncFolder(const fs::path& folder)
+{
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
+PrivateFolder::PrivateFolder(const fs::path& parent)
+{
+    std::string pattern = (parent / ".work-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        fs::remove_all(path_, ignored);
+}
+
+bool IsPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 fs::path FindNoCase(const fs::path& folder, std::string_view name)
 {
+    if (!IsPlainName(name))
+        return {};
     const fs::path exact = folder / std::string(name);
     std::error_code ec;
     if (fs::exists(exact, ec))

@@ -1,7 +1,10 @@
 #include "service/cUnzip.h"
 
+#include "base/FileStore.h"
+#include "base/Log.h"
 #include "service/InflateToFile.h"
 #include "service/ZipDirectory.h"
+#include "service/ZipLimits.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 namespace quillon {
 namespace fs = std::filesystem;
@@ -24,7 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
-constexpr std::size_t kMaxPassword = 254;
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -49,14 +52,6 @@ std::string Lower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-std::string TrimBlanks(std::string text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string EntryPath(archive_entry* entry)
@@ -173,14 +168,13 @@ private:
     ArchivePtr Open();
     const ZipDirectoryEntry* Central(archive* a) const;
     std::string EntryName(archive* a, archive_entry* entry) const;
-    static const char* Passphrase(archive*, void* self);
     bool Wanted(const std::string& slashedPath, const std::set<std::string>& include) const;
-    bool Cancelled(const std::string& name);
     void ExtractEntry(archive* a, archive_entry* entry, const std::string& path);
-    bool MayReplace(const fs::path& target, archive_entry* entry, const std::string& shownName);
+    bool MayReplace(const fs::path& target, archive_entry* entry);
     bool FastPathFits(archive* a, archive_entry* entry) const;
-    bool CopyData(archive* a, int fd);
-    bool Drain(archive* a);
+    bool CopyData(archive* a, int fd, std::uint64_t limit);
+    // The most the current entry may unpack to, or nothing when it may not be unpacked at all.
+    std::optional<std::uint64_t> EntryLimit(archive* a, archive_entry* entry, const std::string& path) const;
     // Hands every data block of the current entry to `consume` (bytes, size, offset); false on a
     // read error (a bad CRC included) or when `consume` gives up.
     template <typename Consume> bool ForEachBlock(archive* a, Consume&& consume);
@@ -188,19 +182,19 @@ private:
     cUnzip& owner_;
     ZipDirectory directory_;
     std::map<std::uint64_t, const ZipDirectoryEntry*> byOffset_;
-    bool passwordRefused_ = false;
-    bool askedForThisEntry_ = false;
-    std::string password_;
-    bool replaceAll_ = false;
-    bool replaceNone_ = false;
     bool fatal_ = false;
     int failures_ = 0;
+    std::uint64_t budget_ = 0; // what the rest of the run may still unpack
+    std::set<fs::path> touchedFolders_; // flushed once at the end of the run
 };
 
 UnzipRun::UnzipRun(cUnzip& owner)
     : owner_(owner)
     , directory_(ReadZipDirectory(owner.zipFile_))
 {
+    std::error_code error;
+    const std::uintmax_t archiveBytes = fs::file_size(owner.zipFile_, error);
+    budget_ = ZipTotalBudget(error ? 0 : archiveBytes);
     for (const ZipDirectoryEntry& entry : directory_.entries)
         byOffset_.emplace(entry.localOffset, &entry);
 }
@@ -226,31 +220,9 @@ ArchivePtr UnzipRun::Open()
     if (!a)
         return nullptr;
     archive_read_support_format_zip(a.get());
-    archive_read_set_passphrase_callback(a.get(), this, &UnzipRun::Passphrase);
     if (archive_read_open_filename(a.get(), owner_.zipFile_.c_str(), kReadBlock) != ARCHIVE_OK)
         return nullptr;
     return a;
-}
-
-// Asked by the library for an encrypted entry: once per entry, and never again in this run once
-// no password was given.
-const char* UnzipRun::Passphrase(archive*, void* self)
-{
-    auto& run = *static_cast<UnzipRun*>(self);
-    if (run.passwordRefused_ || run.askedForThisEntry_)
-        return nullptr;
-    run.askedForThisEntry_ = true;
-    std::string password;
-    bool cancel = false;
-    if (run.owner_.PasswordRequest)
-        run.owner_.PasswordRequest(password, cancel);
-    password = TrimBlanks(password);
-    if (password.empty() || cancel) {
-        run.passwordRefused_ = true;
-        return nullptr;
-    }
-    run.password_ = password.substr(0, kMaxPassword);
-    return run.password_.c_str();
 }
 
 int UnzipRun::List()
@@ -299,23 +271,14 @@ bool UnzipRun::Wanted(const std::string& slashedPath, const std::set<std::string
 {
     if (include.empty())
         return true;
-    return include.count(owner_.caseSensitiveFileNames_ ? slashedPath : Lower(slashedPath)) > 0;
-}
-
-bool UnzipRun::Cancelled(const std::string& name)
-{
-    if (!owner_.Cancel)
-        return false;
-    bool cancel = false;
-    owner_.Cancel(ToBackslashes(name), cancel);
-    return cancel;
+    return include.count(Lower(slashedPath)) > 0;
 }
 
 int UnzipRun::Extract(const std::vector<std::string>& includeList)
 {
     std::set<std::string> include;
     for (const std::string& name : includeList)
-        include.insert(owner_.caseSensitiveFileNames_ ? name : Lower(name));
+        include.insert(Lower(name));
 
     ArchivePtr a = Open();
     if (!a)
@@ -347,15 +310,12 @@ int UnzipRun::Extract(const std::vector<std::string>& includeList)
             wanted.pop_back();
         if (!Wanted(wanted, include))
             continue;
-        if (Cancelled(path)) {
-            ++failures_;
-            break;
-        }
-        askedForThisEntry_ = false;
         ExtractEntry(a.get(), header, path);
         if (fatal_)
             break;
     }
+    for (const fs::path& folder : touchedFolders_)
+        SyncFolder(folder);
     return failures_ > 0 ? 1 : 0;
 }
 
@@ -368,15 +328,12 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
             owner_.Refused(ToBackslashes(path));
         return;
     }
-    if (owner_.spaceToUnderScore_)
-        for (std::string& piece : *pieces)
-            std::replace(piece.begin(), piece.end(), ' ', '_');
     const fs::path root = owner_.unzipFolder_.empty() ? fs::path(".") : fs::path(owner_.unzipFolder_);
     const bool useFolders = owner_.useFolderNames_ != 0;
     const mode_t type = archive_entry_filetype(entry);
 
     if (type == AE_IFDIR) {
-        if (useFolders && !owner_.testZip_ && !MakeFolders(root, *pieces))
+        if (useFolders && !MakeFolders(root, *pieces))
             ++failures_;
         return;
     }
@@ -395,12 +352,6 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         ++failures_;
         return;
     }
-    if (owner_.testZip_) {
-        if (!Drain(a))
-            ++failures_;
-        return;
-    }
-
     std::vector<std::string> folders;
     if (useFolders)
         folders.assign(pieces->begin(), pieces->end() - 1);
@@ -412,8 +363,13 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     for (const std::string& folder : folders)
         target /= folder;
     target /= pieces->back();
-    if (!MayReplace(target, entry, ToBackslashes(path)))
+    if (!MayReplace(target, entry))
         return;
+    const std::optional<std::uint64_t> limit = EntryLimit(a, entry, path);
+    if (!limit) {
+        ++failures_;
+        return;
+    }
     if (owner_.Progress)
         owner_.Progress(ToBackslashes(path), 1);
 
@@ -429,23 +385,31 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         if (fast == InflateResult::NotPossible && ::ftruncate(fd, 0) != 0)
             fast = InflateResult::Failed;
     }
-    bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd) : fast == InflateResult::Done;
+    bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd, *limit) : fast == InflateResult::Done;
     if (ok && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = { { archive_entry_mtime(entry), 0 }, { archive_entry_mtime(entry), 0 } };
         ::futimens(fd, times);
     }
+    // Flushed before it replaces the older file, so a power cut leaves one or the other whole.
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     std::error_code error;
-    if (ok)
+    if (ok) {
+        struct stat written { };
+        if (::stat(part.c_str(), &written) == 0)
+            budget_ -= std::min<std::uint64_t>(budget_, static_cast<std::uint64_t>(written.st_size));
         fs::rename(part, target, error);
+        if (!error)
+            touchedFolders_.insert(target.parent_path());
+    }
     if (!ok || error) {
         fs::remove(part, error);
         ++failures_;
     }
 }
 
-// Whether an existing file may be replaced, as the options and OverwritePrompt say.
-bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const std::string& shownName)
+// Whether an existing file may be replaced, as the options say.
+bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry)
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(target, error);
@@ -460,25 +424,16 @@ bool UnzipRun::MayReplace(const fs::path& target, archive_entry* entry, const st
         if (::lstat(target.c_str(), &existing) == 0 && existing.st_mtime >= archive_entry_mtime(entry))
             return false;
     }
-    if (owner_.overwriteExisting_ || replaceAll_)
-        return true;
-    if (!owner_.promptToOverwrite_ || replaceNone_)
-        return false;
-    int response = cUnzip::kReplaceNo;
-    if (owner_.OverwritePrompt)
-        owner_.OverwritePrompt(shownName, response);
-    replaceAll_ = response == cUnzip::kReplaceAll;
-    replaceNone_ = response == cUnzip::kReplaceNone;
-    return response == cUnzip::kReplaceYes || replaceAll_;
+    return owner_.overwriteExisting_ != 0;
 }
 
 // Plain deflated entries, as every archive of the service holds, are inflated by our own loop;
-// the reader handles everything else (stored, encrypted, other methods, converted line ends).
+// the reader handles everything else (stored, encrypted, other methods).
 bool UnzipRun::FastPathFits(archive* a, archive_entry* entry) const
 {
     const ZipDirectoryEntry* central = Central(a);
     return central && central->method == 8 && !central->encrypted && !archive_entry_is_encrypted(entry)
-        && !owner_.convertCRToCRLF_ && central->size > 0;
+        && central->size > 0;
 }
 
 template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& consume)
@@ -499,28 +454,35 @@ template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& co
     }
 }
 
-bool UnzipRun::CopyData(archive* a, int fd)
+// The entry stops as soon as it passes `limit`: its declared size, or what the run has left.
+bool UnzipRun::CopyData(archive* a, int fd, std::uint64_t limit)
 {
-    const bool toCrLf = owner_.convertCRToCRLF_ != 0;
-    char previous = '\0';
-    std::string converted;
     return ForEachBlock(a, [&](const char* bytes, std::size_t size, la_int64_t offset) {
-        if (!toCrLf)
-            return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
-        converted.clear();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (bytes[i] == '\n' && previous != '\r')
-                converted.push_back('\r');
-            converted.push_back(bytes[i]);
-            previous = bytes[i];
-        }
-        return WriteAll(fd, converted.data(), converted.size());
+        if (offset < 0 || static_cast<std::uint64_t>(offset) > limit
+            || size > limit - static_cast<std::uint64_t>(offset))
+            return false;
+        return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
     });
 }
 
-bool UnzipRun::Drain(archive* a)
+std::optional<std::uint64_t> UnzipRun::EntryLimit(archive* a, archive_entry* entry, const std::string& path) const
 {
-    return ForEachBlock(a, [](const char*, std::size_t, la_int64_t) { return true; });
+    std::optional<std::uint64_t> declared;
+    std::uint64_t packed = 0;
+    if (const ZipDirectoryEntry* central = Central(a)) {
+        declared = central->size;
+        packed = central->packedSize;
+    } else if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
+        declared = static_cast<std::uint64_t>(archive_entry_size(entry));
+        packed = declared.value(); // nothing to compare with: the run's budget still holds
+    }
+    const std::uint64_t size = declared.value_or(budget_);
+    if ((declared && !PlausibleZipEntry(packed, size)) || size > budget_) {
+        LogLine("unzip: refused " + ToBackslashes(path) + ": it claims " + std::to_string(size) + " bytes from "
+            + std::to_string(packed));
+        return std::nullopt;
+    }
+    return size;
 }
 
 void cUnzip::SetZipFile(std::string path)
@@ -562,9 +524,14 @@ std::vector<std::string> cUnzip::IncludeList() const
     return include;
 }
 
+// A damaged archive is a failure like any other, whatever it makes the readers run into.
 int cUnzip::Directory()
 {
-    status_ = UnzipRun(*this).List();
+    try {
+        status_ = UnzipRun(*this).List();
+    } catch (const std::exception&) {
+        status_ = 1;
+    }
     return status_;
 }
 
@@ -572,7 +539,11 @@ bool cUnzip::Unzip()
 {
     if (zipFile_.empty())
         return false;
-    status_ = UnzipRun(*this).Extract(IncludeList());
+    try {
+        status_ = UnzipRun(*this).Extract(IncludeList());
+    } catch (const std::exception&) {
+        status_ = 1;
+    }
     return status_ != 0;
 }
 

@@ -28,16 +28,7 @@ struct cUnzipEntry {
 
 class cUnzip {
 public:
-    // Answers to OverwritePrompt.
-    static constexpr int kReplaceNo = 100;
-    static constexpr int kReplaceYes = 102;
-    static constexpr int kReplaceAll = 103;
-    static constexpr int kReplaceNone = 104;
-
     // The events, as plain callbacks; each may be left empty.
-    std::function<void(const std::string& message, bool& cancel)> Cancel;
-    std::function<void(const std::string& fileName, int& response)> OverwritePrompt;
-    std::function<void(std::string& password, bool& cancel)> PasswordRequest;
     std::function<void(const std::string& message, int count)> Progress;
     // An entry that was not written because it would land outside UnzipFolder ("\" between
     // folders, as listed).
@@ -52,22 +43,10 @@ public:
     // Flags read back as 1 or 0 whatever non-zero value was given.
     std::int32_t ExtractOnlyNewer() const { return extractOnlyNewer_; }
     void SetExtractOnlyNewer(long value) { extractOnlyNewer_ = Flag(value); }
-    std::int32_t SpaceToUnderScore() const { return spaceToUnderScore_; }
-    void SetSpaceToUnderScore(long value) { spaceToUnderScore_ = Flag(value); }
-    std::int32_t PromptToOverwrite() const { return promptToOverwrite_; }
-    void SetPromptToOverwrite(long value) { promptToOverwrite_ = Flag(value); }
-    std::int32_t MessageLevel() const { return messageLevel_; }
-    void SetMessageLevel(std::int32_t value) { messageLevel_ = value; }
-    std::int32_t TestZip() const { return testZip_; }
-    void SetTestZip(long value) { testZip_ = Flag(value); }
     std::int32_t UseFolderNames() const { return useFolderNames_; }
     void SetUseFolderNames(long value) { useFolderNames_ = Flag(value); }
     std::int32_t OverwriteExisting() const { return overwriteExisting_; }
     void SetOverwriteExisting(long value) { overwriteExisting_ = Flag(value); }
-    std::int32_t ConvertCRToCRLF() const { return convertCRToCRLF_; }
-    void SetConvertCRToCRLF(long value) { convertCRToCRLF_ = Flag(value); }
-    std::int32_t CaseSensitiveFileNames() const { return caseSensitiveFileNames_; }
-    void SetCaseSensitiveFileNames(long value) { caseSensitiveFileNames_ = Flag(value); }
 
     // Entries are numbered from 1; an index out of range gives an empty value (and is ignored
     // when writing).
@@ -107,14 +86,8 @@ private:
     std::string zipFile_;
     std::string unzipFolder_;
     std::int32_t extractOnlyNewer_ = 0;
-    std::int32_t spaceToUnderScore_ = 0;
-    std::int32_t promptToOverwrite_ = 0;
-    std::int32_t messageLevel_ = 0;
-    std::int32_t testZip_ = 0;
     std::int32_t useFolderNames_ = 0;
     std::int32_t overwriteExisting_ = 0;
-    std::int32_t convertCRToCRLF_ = 0;
-    std::int32_t caseSensitiveFileNames_ = 0;
     std::vector<cUnzipEntry> entries_;
     int status_ = 0;
 };

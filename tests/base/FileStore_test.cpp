@@ -25,27 +25,64 @@ TEST(ReadWholeFile, ReturnsBytesAsTheyAre)
     EXPECT_EQ(ReadWholeFile(dir / "f.bin"), bytes);
 }
 
-TEST(ReadWholeFile, MissingFileReadsEmptyAndIsLeftBehindEmpty)
+TEST(ReadWholeFile, MissingFileReadsEmptyAndIsNotCreated)
 {
     TempDir dir;
     const auto path = dir / "Cats";
     fs::create_directory(path);
     EXPECT_EQ(ReadWholeFile(path / "Movies.txt"), "");
-    ASSERT_TRUE(fs::exists(path / "Movies.txt"));
-    EXPECT_EQ(fs::file_size(path / "Movies.txt"), 0u);
+    EXPECT_FALSE(fs::exists(path / "Movies.txt"));
 }
 
-TEST(ReadWholeFile, LockedOrUnopenableFileReadsEmpty)
+TEST(FindNoCase, NamesThatAreNotPlainNamesNameNoFile)
+{
+    // Category names come from the service; one that names folders must not lead out of Cats.
+    TempDir root;
+    const fs::path cats = root / "program" / "Cats";
+    fs::create_directories(cats);
+    WriteBytes(root / "secret.txt", "not ours");
+    const std::string names[] = { "../../outside", "/" + (root / "absolute").string(), "a/b", "..\\win",
+        std::string("nul\0x", 5), "../../secret" };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fs::path found = FindNoCase(cats, name + ".txt");
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(ReadWholeFile(found), "");
+        EXPECT_FALSE(WriteFileAtomic(found, "x"));
+        EXPECT_FALSE(ExistsNoCase(cats, name + ".txt"));
+    }
+    for (const char* name : { "..", ".", "" })
+        EXPECT_TRUE(FindNoCase(cats, name).empty()) << name;
+    EXPECT_EQ(ReadBytes(root / "secret.txt"), "not ours");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        left.push_back(entry.path().lexically_relative(root.path()).generic_string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "program", "program/Cats", "secret.txt" }));
+    EXPECT_EQ(FindNoCase(cats, "a.b.teevee.txt"), cats / "a.b.teevee.txt") << "a plain name is kept";
+}
+
+TEST(ReadWholeFile, AFileOthersHoldStillReadsWholeAndAnUnreadableOneIsAnError)
 {
     TempDir dir;
     WriteBytes(dir / "held.txt", "content");
-    const int holder = ::open((dir / "held.txt").c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "");
-    ::close(holder);
-    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content");
-    EXPECT_EQ(ReadWholeFile(dir / "no-such-folder" / "x.txt"), "");
+    for (const int lock : { LOCK_SH, LOCK_EX }) {
+        const int holder = ::open((dir / "held.txt").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, lock), 0);
+        EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content") << "another run reading at the same moment";
+        EXPECT_EQ(ReadFileBytes(dir / "held.txt"), "content");
+        ::close(holder);
+    }
+    fs::permissions(dir / "held.txt", fs::perms::owner_read);
+    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content") << "read-only";
+
+    EXPECT_EQ(ReadFileBytes(dir / "no-such-folder" / "x.txt"), "") << "missing reads as empty";
+    fs::create_directory(dir / "folder.txt");
+    EXPECT_EQ(ReadFileBytes(dir / "folder.txt"), std::nullopt) << "there but not readable as a file";
+    EXPECT_EQ(ReadWholeFile(dir / "folder.txt"), "");
+    EXPECT_EQ(ReadFileBytes(dir / "held.txt", 6), std::nullopt) << "larger than allowed";
+    EXPECT_EQ(ReadFileBytes(dir / "held.txt", 7), "content");
 }
 
 TEST(WriteFileAtomic, ReplacesContentAndLeavesNoTemporaryFile)

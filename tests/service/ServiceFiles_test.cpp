@@ -3,6 +3,7 @@
 #include "base/FileStore.h"
 #include "loader/LoaderService.h"
 #include "service/CurlEngine.h"
+#include "service/Endpoints.h"
 #include "service/Service.h"
 
 #include "DataStore.h"
@@ -151,7 +152,8 @@ TEST_F(ServiceFilesTest, NzbOfAGeneratedPostLandsUnderTheRowTitle)
     const standin::Category category = FirstCategory();
     const standin::Post post = standin::MakePost(20261201, category, 5);
     const std::string path = FetchNzb(Context(), category.RemoteName(), std::to_string(post.postId), post.savePath,
-        "My Title", std::to_string(post.date));
+        "My Title", std::to_string(post.date))
+                                 .document;
     EXPECT_EQ(path, (Tmp() / "My Title.Nzb").string());
     EXPECT_EQ(FilesIn(Tmp()), std::vector<std::string> { "My Title.Nzb" }) << "the archive and its entry are gone";
     const std::string nzb = test::ReadBytes(path);
@@ -165,7 +167,9 @@ TEST_F(ServiceFilesTest, NzbRepliesThatAreNotArchives)
     for (const std::string reply : { "Nzb File Not Found On Server.", "", "PK but not an archive" }) {
         SCOPED_TRACE(reply);
         Answer("/vantor/FetchNzb.php", reply);
-        EXPECT_EQ(FetchNzb(Context(), "g", "123", "p", "Title", "1"), reply) << "returned unchanged";
+        const FetchedNzb fetched = FetchNzb(Context(), "g", "123", "p", "Title", "1");
+        EXPECT_EQ(fetched.reply, reply) << "returned unchanged";
+        EXPECT_EQ(fetched.document, "");
         EXPECT_TRUE(FilesIn(Tmp()).empty()) << "nothing written";
     }
 }
@@ -174,16 +178,62 @@ TEST_F(ServiceFilesTest, NzbEntryNameDecidesWhichFileIsCopied)
 {
     // An entry with ".Nzb" in its name is taken as it is; otherwise <index>.Nzb (any letter case).
     Answer("/vantor/FetchNzb.php", ZipOf("post.Nzb", "<nzb>named</nzb>") + "\r\n");
-    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1")), "<nzb>named</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "post.Nzb" }));
+    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1").document), "<nzb>named</nzb>");
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb" }));
 
     Answer("/vantor/FetchNzb.php", ZipOf("124.nzb", "<nzb>by index</nzb>") + "\r\n");
-    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1")), "<nzb>by index</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb", "post.Nzb" }));
+    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1").document), "<nzb>by index</nzb>");
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb" }));
 
     // A title that names folders is kept inside Tmp.
     Answer("/vantor/FetchNzb.php", ZipOf("125.Nzb", "x") + "\r\n");
-    EXPECT_EQ(FetchNzb(Context(), "g", "125", "p", "C/../../D", "1"), (Tmp() / "C_.._.._D.Nzb").string());
+    EXPECT_EQ(FetchNzb(Context(), "g", "125", "p", "C/../../D", "1").document, (Tmp() / "C_.._.._D.Nzb").string());
+}
+
+TEST_F(ServiceFilesTest, NzbArchiveGivesOnlyItsDocumentAndTouchesNoOtherFile)
+{
+    // Files of ours in Tmp/ that share names with what the archive holds or the fetch once used.
+    const std::vector<std::pair<std::string, std::string>> ours { { "LastIndex", "snapshot" },
+        { "126.zip", "kept zip" }, { "126.Nzb", "kept nzb" }, { "other.Nfo", "nfo" } };
+    for (const auto& [name, content] : ours)
+        test::WriteBytes(Tmp() / name, content);
+    standin::ZipWriter zip;
+    zip.Add("126.Nzb", "<nzb>the one</nzb>");
+    zip.Add("LastIndex", "from the service");
+    zip.Add("other.Nfo", "from the service");
+    for (int i = 0; i < 2000; ++i)
+        zip.Add("junk" + std::to_string(i) + ".txt", "x");
+    Answer("/vantor/FetchNzb.php", zip.Finish() + "\r\n");
+
+    const FetchedNzb fetched = FetchNzb(Context(), "g", "126", "p", "Title", "1");
+    EXPECT_EQ(test::ReadBytes(fetched.document), "<nzb>the one</nzb>");
+    std::vector<std::string> expected { "Title.Nzb" };
+    for (const auto& [name, content] : ours) {
+        EXPECT_EQ(test::ReadBytes(Tmp() / name), content) << name;
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(Tmp()), expected);
+
+    // An archive without the expected entry writes nothing at all.
+    Answer("/vantor/FetchNzb.php", ZipOf("LastIndex", "x") + "\r\n");
+    EXPECT_EQ(FetchNzb(Context(), "g", "127", "p", "Other", "1").document, "");
+    EXPECT_EQ(FilesIn(Tmp()), expected);
+    EXPECT_EQ(test::ReadBytes(Tmp() / "LastIndex"), "snapshot");
+}
+
+TEST_F(ServiceFilesTest, NfoLargerThanSixteenMegabytesIsNoNfo)
+{
+    for (const std::size_t size : { kMaxNfoBytes + 1, kMaxNfoBytes }) {
+        SCOPED_TRACE(size);
+        Answer("/vantor/FetchNfoByPostId.php", std::string(size, 'n'));
+        const std::string path = FetchNfoByPostId(Context(), "1", "g", "Big");
+        EXPECT_EQ(path.empty(), size > kMaxNfoBytes);
+        EXPECT_EQ(FilesIn(Tmp()).size(), size > kMaxNfoBytes ? 0u : 1u);
+        if (!path.empty()) {
+            EXPECT_EQ(fs::file_size(path), size + 2);
+        }
+    }
 }
 
 TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)

@@ -259,7 +259,7 @@ TEST_F(cUnzipTest, HostileNamesAndLinksNeverReachOutside)
         FilesUnder(out_.path()), (std::vector<std::string> { "hostile.zip", "inside/", "inside/door/", "outside/" }));
 }
 
-TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
+TEST_F(cUnzipTest, EncryptedEntryFailsAlone)
 {
     cUnzip listing = Extractor("encrypt.zip");
     listing.Directory();
@@ -267,41 +267,19 @@ TEST_F(cUnzipTest, EncryptedEntryNeedsAPasswordAndFailsAlone)
     EXPECT_EQ(listing.FileEncrypted(1), 1);
     EXPECT_EQ(listing.FileEncrypted(2), 0);
 
-    int asked = 0;
     cUnzip refused = Extractor("encrypt.zip");
-    refused.PasswordRequest = [&asked](std::string&, bool&) { ++asked; };
     EXPECT_TRUE(refused.Unzip());
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(FilesUnder(out_.path()), std::vector<std::string> { "plain" });
     EXPECT_EQ(Read(out_ / "plain"), "foo\n");
-
-    test::TempDir other;
-    cUnzip given = Extractor("encrypt.zip");
-    given.SetUnzipFolder(other.path().string());
-    given.PasswordRequest = [](std::string& password, bool&) { password = "  foo "; };
-    EXPECT_FALSE(given.Unzip());
-    EXPECT_EQ(Read(other / "encrypted"), "foo\n");
 }
 
-TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteOrPromptSaysSo)
+TEST_F(cUnzipTest, ExistingFilesAreKeptUnlessOverwriteSaysSo)
 {
     test::WriteBytes(out_ / "file1", "old");
     cUnzip keep = Extractor("testcomment.zip");
     keep.SetOverwriteExisting(false);
     EXPECT_FALSE(keep.Unzip());
     EXPECT_EQ(Read(out_ / "file1"), "old");
-
-    std::vector<std::string> asked;
-    cUnzip prompt = Extractor("testcomment.zip");
-    prompt.SetOverwriteExisting(false);
-    prompt.SetPromptToOverwrite(true);
-    prompt.OverwritePrompt = [&asked](const std::string& name, int& response) {
-        asked.push_back(name);
-        response = cUnzip::kReplaceYes;
-    };
-    EXPECT_FALSE(prompt.Unzip());
-    EXPECT_EQ(asked, (std::vector<std::string> { "file1", "file2", "file3", "file4" }));
-    EXPECT_EQ(Read(out_ / "file1"), "Contents of first file.\n");
 
     cUnzip overwrite = Extractor("testcomment.zip");
     test::WriteBytes(out_ / "file2", "old");
@@ -368,12 +346,89 @@ TEST_F(cUnzipTest, LargeEntriesComeOutWholeAndDamageIsCaught)
     }
 }
 
-TEST_F(cUnzipTest, CancelStopsTheRun)
+void PutLe(std::string& bytes, std::size_t at, std::uint64_t value, int width)
 {
-    cUnzip zip = Extractor("testcomment.zip");
-    zip.Cancel = [](const std::string& name, bool& cancel) { cancel = name == "file3"; };
-    EXPECT_TRUE(zip.Unzip());
-    EXPECT_EQ(FilesUnder(out_.path()), (std::vector<std::string> { "file1", "file2" }));
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A small archive whose zip64 end record gives the central directory's offset and size so that
+// their sum wraps past 2^64 and lands inside the file.
+std::string WrappingZip64(std::uint64_t directorySize)
+{
+    standin::ZipWriter writer;
+    writer.Add("a.txt", "hello");
+    std::string zip = writer.Finish();
+    const std::string end = zip.substr(zip.size() - 22);
+    zip.resize(zip.size() - 22);
+    const std::uint64_t recordAt = zip.size();
+    std::string record(56, '\0');
+    PutLe(record, 0, 0x06064b50, 4);
+    PutLe(record, 4, 44, 8);
+    PutLe(record, 24, 1, 8);
+    PutLe(record, 32, 1, 8);
+    PutLe(record, 40, directorySize, 8);
+    PutLe(record, 48, 0 - directorySize + 16, 8); // offset + size == 16
+    std::string locator(20, '\0');
+    PutLe(locator, 0, 0x07064b50, 4);
+    PutLe(locator, 8, recordAt, 8);
+    PutLe(locator, 16, 1, 4);
+    return zip + record + locator + end;
+}
+
+TEST_F(cUnzipTest, DirectoryOffsetAndSizeThatWrapAreADamagedArchive)
+{
+    for (const std::uint64_t size : { std::uint64_t { 0xF000000000000000 }, std::uint64_t { 3500000000 } }) {
+        SCOPED_TRACE(size);
+        test::WriteBytes(out_ / "wrap.zip", WrappingZip64(size));
+        const fs::path target = out_ / "x";
+        fs::create_directories(target);
+        cUnzip zip = Extractor("unused");
+        zip.SetZipFile((out_ / "wrap.zip").string());
+        zip.SetUnzipFolder(target.string());
+        EXPECT_NE(zip.Directory(), 0);
+        EXPECT_TRUE(zip.Unzip());
+        EXPECT_NE(zip.Status(), 0);
+    }
+}
+
+// Writes `claimed` as the uncompressed size in both headers of a one-entry archive.
+std::string ClaimingSize(std::string zip, std::uint32_t claimed)
+{
+    PutLe(zip, 22, claimed, 4);
+    PutLe(zip, zip.find("PK\x01\x02") + 24, claimed, 4);
+    return zip;
+}
+
+TEST_F(cUnzipTest, BombsStopAtTheirDeclaredSizeOrAreRefused)
+{
+    const std::string zeros(8u << 20, '\0'); // packs a thousand to one
+    const auto archive = [](const std::string& data, int level) {
+        standin::ZipWriter writer;
+        writer.Add("bomb.txt", data, level);
+        writer.Add("fine.txt", "a small entry still comes out");
+        return writer.Finish();
+    };
+    struct Case {
+        const char* name;
+        std::string zip;
+    };
+    const Case cases[] = {
+        { "honest bomb", archive(zeros, 9) },
+        { "claims size 0", ClaimingSize(archive(zeros, 9), 0) },
+        { "claims 4 GB", ClaimingSize(archive("hello", 9), 0xFFFFFFF0u) },
+        { "stored, claims less", ClaimingSize(archive(std::string(3u << 20, 'x'), 0), 1u << 20) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir target;
+        test::WriteBytes(out_ / "bomb.zip", c.zip);
+        cUnzip zip = Extractor("unused");
+        zip.SetZipFile((out_ / "bomb.zip").string());
+        zip.SetUnzipFolder(target.path().string());
+        EXPECT_TRUE(zip.Unzip());
+        EXPECT_EQ(FilesUnder(target.path()), std::vector<std::string> { "fine.txt" }) << "nothing of the bomb stays";
+    }
 }
 
 } // namespace
