@@ -26,6 +26,10 @@ const std::map<std::string, Command>& Commands()
         { "search", CmdSearch },
         { "nzb", CmdNzb },
         { "nfo", CmdNfo },
+        { "files", CmdFiles },
+        { "custom-nzb", CmdCustomNzb },
+        { "file-kind", CmdFileKind },
+        { "title-from-name", CmdTitleFromName },
     };
     return commands;
 }
@@ -41,6 +45,12 @@ void PrintUsage(std::ostream& err)
            "  nzb CATEGORY REMOTEID... [--letter X] [--open]\n"
            "                                      one NZB document of the posts, in Tmp\n"
            "  nfo CATEGORY REMOTEID [--letter X]  a post's NFO, in Tmp\n"
+           "  files CATEGORY REMOTEID [--letter X]\n"
+           "                                      the files of a post, their kinds and totals\n"
+           "  custom-nzb CATEGORY REMOTEID ROW... [--letter X] [--open]\n"
+           "                                      an NZB document of some files of a post, in Tmp\n"
+           "  file-kind NAME...                   the file kind of each name\n"
+           "  title-from-name TEXT                the title a file name gives\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

@@ -47,5 +47,9 @@ int CmdShow(Invocation& call);
 int CmdSearch(Invocation& call);
 int CmdNzb(Invocation& call);
 int CmdNfo(Invocation& call);
+int CmdFiles(Invocation& call);
+int CmdCustomNzb(Invocation& call);
+int CmdFileKind(Invocation& call);
+int CmdTitleFromName(Invocation& call);
 
 } // namespace quillon::cli

@@ -292,4 +292,21 @@ std::string HandleCreateCutomNzb(PostCustomiser& customiser, const NzbPost& post
     return WriteFileAtomic(path, *written) ? path.string() : std::string();
 }
 
+bool FillListView(PostCustomiser& customiser, const ServiceContext& ctx, const CustomiserPost& post)
+{
+    return customiser.DisplayInCustomiser(FetchFileList(ctx, post));
+}
+
+std::string ExportCustomNzb(PostCustomiser& customiser, const ServiceContext& ctx, const CustomiserPost& post,
+    RandomSequence& random, const CustomNzbHooks& hooks, const std::function<void(const std::string& path)>& open)
+{
+    const FetchNzbFunction fetch
+        = [&ctx](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+              std::string_view pdate) { return FetchNzb(ctx, db, index, rpath, fileName, pdate); };
+    std::string path = HandleCreateCutomNzb(customiser, post.nzb, fetch, ctx.store, random, hooks);
+    if (!path.empty() && open)
+        open(path);
+    return path;
+}
+
 } // namespace quillon

@@ -125,4 +125,13 @@ struct CustomNzbHooks {
 std::string HandleCreateCutomNzb(PostCustomiser& customiser, const NzbPost& post, const FetchNzbFunction& fetch,
     const LocalStore& store, RandomSequence& random, const CustomNzbHooks& hooks = {});
 
+// FillListView: asks the service for the post's file list and shows it. False when the reply
+// is no list (the caller says kFileListError and closes the window).
+bool FillListView(PostCustomiser& customiser, const ServiceContext& ctx, const CustomiserPost& post);
+
+// "Export": the custom NZB of the checked rows, fetched through the service and written into
+// Tmp; a written document is handed to `open`. Returns the path, or "".
+std::string ExportCustomNzb(PostCustomiser& customiser, const ServiceContext& ctx, const CustomiserPost& post,
+    RandomSequence& random, const CustomNzbHooks& hooks, const std::function<void(const std::string& path)>& open);
+
 } // namespace quillon
