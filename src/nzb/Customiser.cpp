@@ -4,6 +4,7 @@
 #include "base/LocalStore.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
+#include "filter/RegularExpressions.h"
 #include "index/Formats.h"
 #include "nzb/FileKind.h"
 #include "nzb/NzbDocument.h"
@@ -110,6 +111,14 @@ std::vector<FilterPicture> FillImageFilter(std::string_view kindList)
     }
     pictures.push_back({ kClearPictureImage, "Click To Clear Selections", "clear" });
     return pictures;
+}
+
+bool RarPeekEnabled(std::string_view rowText, int kind)
+{
+    const std::size_t dot = rowText.rfind('.');
+    if (dot != std::string_view::npos && !RegexLastMatch("\\.r(\\d+|ar)", rowText.substr(dot), true).empty())
+        return true;
+    return kind == kKindArchive;
 }
 
 CustomiserPost CustomiserPostOf(const clsNzbListItems& record, std::string title)

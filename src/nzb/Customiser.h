@@ -56,6 +56,10 @@ struct CustomSelection {
     std::string sizeText; // lblCustomFileSize: "" with nothing checked
 };
 
+// "Rar Peek" is offered for a row whose text, from its last "." on, matches "\.r(\d+|ar)" (any
+// letter case), or else whose kind is 17. A text without "." is judged by its kind alone.
+bool RarPeekEnabled(std::string_view rowText, int kind);
+
 // The post whose files are shown: what the requests need of its main-list row.
 struct CustomiserPost {
     std::string RemoteId;

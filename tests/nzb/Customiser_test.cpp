@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace quillon {
 namespace {
 
@@ -258,6 +260,22 @@ TEST_F(CustomNzbTest, FailuresWriteNothing)
     EXPECT_EQ(critical.size(), 1u);
     for (const auto& entry : fs::directory_iterator(store.TmpDir()))
         ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+TEST(Customiser, RarPeekIsOfferedForRarVolumesAndArchives)
+{
+    const std::tuple<const char*, int, bool> cases[] = {
+        { "movie.part01.rar", 17, true },
+        { "movie.R07", 17, true },
+        { "movie.r07", 15, true }, // the name decides before the kind
+        { "movie.rar.par2", 15, false }, // only the text after the last "."
+        { "movie.nfo", 34, false },
+        { "movie.bin", 17, true }, // an archive by kind
+        { "no dot", 34, false },
+        { "no dot", 17, true },
+    };
+    for (const auto& [text, kind, enabled] : cases)
+        EXPECT_EQ(RarPeekEnabled(text, kind), enabled) << text;
 }
 
 TEST(CustomiserPost, ByPostIdWhenTheRawLineCarriesItsGroup)

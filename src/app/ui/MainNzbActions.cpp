@@ -1,5 +1,6 @@
 #include "app/ui/MainNzbActions.h"
 
+#include "app/ui/MainCustomiser.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
 #include "nzb/Clipboard.h"
@@ -23,6 +24,7 @@ MainNzbActions::MainNzbActions(frmMain& window)
     connect(w_.mnuClipboardActions[0], &QAction::triggered, this, [this] { AddToClipboard(); });
     connect(w_.mnuClipboardActions[1], &QAction::triggered, this, [this] { ShowClipboard(); });
     connect(w_.mnuClipboardActions[2], &QAction::triggered, this, [this] { ClearClipboard(); });
+    connect(w_.mnuNzbViewFiles, &QAction::triggered, this, [this] { ViewFiles(w_, random_); });
 }
 
 MainNzbActions& ConnectNzbActions(frmMain& window)
