@@ -9,6 +9,7 @@
 #include "nzb/FileKind.h"
 #include "nzb/NzbDocument.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -144,13 +145,20 @@ bool PostCustomiser::DisplayInCustomiser(std::string reply)
     kindList_.clear();
     dataTotal_ = 0;
     par2Total_ = 0;
+    std::uint64_t kindsMet = 0;
     for (const FileListEntry& file : info_.files) {
         clsCustomListviewItem row;
         row.name = file.name;
         row.Size = file.size;
         row.bytes = SizeValue(file.size);
         row.iconid = KindOfReceivedName(file.name);
-        AddKindToList(kindList_, row.iconid);
+        // A kind met before was settled then (added, or found in the list): only new kinds are
+        // put through the list's substring test.
+        if (row.iconid < 0 || row.iconid >= 64 || !(kindsMet & (std::uint64_t { 1 } << row.iconid))) {
+            AddKindToList(kindList_, row.iconid);
+            if (row.iconid >= 0 && row.iconid < 64)
+                kindsMet |= std::uint64_t { 1 } << row.iconid;
+        }
         (row.iconid == 15 ? par2Total_ : dataTotal_) += row.bytes;
         rows_.push_back(row);
     }

@@ -1,5 +1,8 @@
 #include "nzb/FileKind.h"
 
+#include <cstring>
+#include <optional>
+
 namespace quillon {
 namespace {
 
@@ -37,21 +40,56 @@ std::string_view LastRarVolumeTail(std::string_view text)
 
 namespace {
 
-// What one pass over a normalised name finds: the texts the kind tests look for.
+// The normalisation of one byte: lower case, "_" and "-" as blanks. ("''" is handled apart.)
+struct NormalTable {
+    char map[256];
+    constexpr NormalTable()
+        : map()
+    {
+        for (int c = 0; c < 256; ++c)
+            map[c] = static_cast<char>(c);
+        for (int c = 'A'; c <= 'Z'; ++c)
+            map[c] = static_cast<char>(c + 32);
+        map[static_cast<unsigned char>('_')] = ' ';
+        map[static_cast<unsigned char>('-')] = ' ';
+    }
+};
+constexpr NormalTable kNormal;
+
+inline char Norm(char c)
+{
+    return kNormal.map[static_cast<unsigned char>(c)];
+}
+
+// Whether the normalised text holds `part` at `at` (`part` is in normalised form).
+bool At(std::string_view s, std::size_t at, std::string_view part)
+{
+    if (at > s.size() || s.size() - at < part.size())
+        return false;
+    for (std::size_t k = 0; k < part.size(); ++k)
+        if (Norm(s[at + k]) != part[k])
+            return false;
+    return true;
+}
+
+bool HoldsNormalised(std::string_view s, std::string_view part)
+{
+    for (std::size_t at = 0; at + part.size() <= s.size(); ++at)
+        if (At(s, at, part))
+            return true;
+    return false;
+}
+
+// What the kind tests look for, found in one walk over the name's dots and a few byte searches.
 struct NameMarks {
     bool plus = false, vol = false, par2 = false, zip = false, rarMark = false, check = false;
     bool bmp = false, gif = false, txt = false, jpeg = false, textOther = false, doc = false, pdf = false;
     bool diz = false, nzb = false, diskImage = false, lossless = false, mp3 = false, chm = false, djvu = false;
     bool html = false, video = false, matroska = false;
-    bool rarVolume = false; // a ".r" followed by a digit somewhere
+    std::size_t firstVolume = std::string_view::npos; // the first ".r<digit>" with a character after
     std::size_t lastDotR = std::string_view::npos;
     std::size_t lastDotP = std::string_view::npos;
 };
-
-bool At(std::string_view name, std::size_t at, std::string_view part)
-{
-    return name.compare(at, part.size(), part) == 0;
-}
 
 // The extension-like texts after the "." at `dot`.
 void MarkAfterDot(std::string_view s, std::size_t dot, NameMarks& m)
@@ -59,12 +97,12 @@ void MarkAfterDot(std::string_view s, std::size_t dot, NameMarks& m)
     const std::size_t i = dot + 1;
     if (i >= s.size())
         return;
-    switch (s[i]) {
+    switch (Norm(s[i])) {
     case 'r':
         m.lastDotR = dot;
-        if (i + 1 < s.size() && IsDigit(s[i + 1]))
-            m.rarVolume = true;
-        m.rarMark = m.rarMark || At(s, i, "rar ") || At(s, i, "rar-") || At(s, i, "rar[");
+        if (m.firstVolume == std::string_view::npos && i + 1 < s.size() && IsDigit(s[i + 1]) && s.size() - dot >= 4)
+            m.firstVolume = dot;
+        m.rarMark = m.rarMark || At(s, i, "rar ") || At(s, i, "rar[");
         m.doc = m.doc || At(s, i, "rtf");
         break;
     case 'p':
@@ -139,28 +177,33 @@ void MarkAfterDot(std::string_view s, std::size_t dot, NameMarks& m)
     }
 }
 
-NameMarks ScanName(std::string_view s)
+// Every place in `s` where `byte` stands, in order, found with memchr.
+template <typename F> void ForEachByte(std::string_view s, char byte, F&& visit)
 {
-    NameMarks m;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        switch (s[i]) {
-        case '.':
-            MarkAfterDot(s, i, m);
-            break;
-        case '+':
-            m.plus = true;
-            break;
-        case 'p':
-            m.par2 = m.par2 || At(s, i, "par2[") || At(s, i, "par2 ");
-            break;
-        case 'r':
-            m.rarMark = m.rarMark || At(s, i, "raryenc");
-            break;
-        default:
-            break;
-        }
-    }
-    return m;
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    for (const char* at = begin; at < end && (at = static_cast<const char*>(std::memchr(at, byte, end - at))); ++at)
+        visit(static_cast<std::size_t>(at - begin));
+}
+
+// The marks of a name, found with a few byte searches (faster on short names than one walk
+// with a test per byte). False when it holds "''" or a line feed: such a name is normalised
+// first (the "''" goes; the pattern's tail stops at a line feed).
+bool ScanName(std::string_view s, NameMarks& m, bool lineFeedsAllowed = false)
+{
+    bool doubled = false;
+    ForEachByte(s, '\'', [&](std::size_t i) { doubled = doubled || (i + 1 < s.size() && s[i + 1] == '\''); });
+    if (doubled || (!lineFeedsAllowed && std::memchr(s.data(), '\n', s.size())))
+        return false;
+    ForEachByte(s, '.', [&](std::size_t i) { MarkAfterDot(s, i, m); });
+    m.plus = std::memchr(s.data(), '+', s.size()) != nullptr;
+    // "par2[" and "par2 " anywhere: look at each "2".
+    ForEachByte(s, '2',
+        [&](std::size_t i) { m.par2 = m.par2 || (i >= 3 && (At(s, i - 3, "par2[") || At(s, i - 3, "par2 "))); });
+    // "raryenc" anywhere: look at each "y".
+    for (const char letter : { 'y', 'Y' })
+        ForEachByte(s, letter, [&](std::size_t i) { m.rarMark = m.rarMark || (i >= 3 && At(s, i - 3, "raryenc")); });
+    return true;
 }
 
 bool DigitAfter(std::string_view s, std::size_t dot)
@@ -168,16 +211,12 @@ bool DigitAfter(std::string_view s, std::size_t dot)
     return dot != std::string_view::npos && dot + 2 < s.size() && IsDigit(s[dot + 2]);
 }
 
-int KindOfNormalised(std::string_view s)
+// Tests 2 to 26.
+int KindAfterVolumeTest(std::string_view s, const NameMarks& m)
 {
-    const NameMarks m = ScanName(s);
-    if (m.rarVolume) { // test 1 can hold only where a ".r" is followed by a digit
-        const std::string_view tail = LastRarVolumeTail(s);
-        if (!tail.empty() && tail.find("par2") == std::string_view::npos)
-            return kKindArchive;
-    }
     // ".par2 ", ".par2[", ".par2y", ".par2-" all hold ".par2"; ".zipyenc " holds ".zip", and
     // ".raryenc " (test 6) holds "raryenc" (test 4), so those needles need no marks of their own.
+    // A normalised name holds no "-", so ".rar-" and ".par2-" never match.
     if ((m.plus && m.vol) || m.par2)
         return kKindPar2;
     if (m.zip)
@@ -227,39 +266,50 @@ int KindOfNormalised(std::string_view s)
     return kKindArchive;
 }
 
-// Writes the normalised name into `out` (as long as `name`); returns its length.
-std::size_t NormaliseInto(std::string_view name, char* out)
+// The kind of a name that holds no "''" and no line feed (its bytes line up with its
+// normalised form); nothing for any other name.
+std::optional<int> KindOf(std::string_view s)
 {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == '\'' && i + 1 < name.size() && name[i + 1] == '\'') {
-            ++i;
-            continue;
-        }
-        out[n++] = (c == '_' || c == '-') ? ' ' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return n;
+    NameMarks m;
+    if (!ScanName(s, m))
+        return std::nullopt;
+    // Test 1: "\.r\d+.+" runs from the first ".r<digit>" with a character after it to the end of
+    // the name, so that match is the last one; it counts unless it holds "par2".
+    if (m.firstVolume != std::string_view::npos && !HoldsNormalised(s.substr(m.firstVolume), "par2"))
+        return kKindArchive;
+    return KindAfterVolumeTest(s, m);
 }
 
 } // namespace
 
 std::string NormaliseFileName(std::string_view name)
 {
-    std::string out(name.size(), '\0');
-    out.resize(NormaliseInto(name, out.data()));
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') {
+            ++i; // "''" goes
+            continue;
+        }
+        out.push_back(Norm(name[i]));
+    }
     return out;
 }
 
 int get_fileview_icon(std::string_view fileName)
 {
-    // The tests look at the normalised name; short names are normalised on the stack.
-    constexpr std::size_t kStackName = 512;
-    if (fileName.size() <= kStackName) {
-        char buffer[kStackName];
-        return KindOfNormalised(std::string_view(buffer, NormaliseInto(fileName, buffer)));
-    }
-    return KindOfNormalised(NormaliseFileName(fileName));
+    if (const std::optional<int> kind = KindOf(fileName))
+        return *kind;
+    const std::string normal = NormaliseFileName(fileName);
+    if (normal.find('\n') == std::string::npos)
+        return KindOf(normal).value_or(kKindArchive); // removing "''" pairs leaves no "''"
+    // The pattern's tail stops at a line feed; the substring tests read across it.
+    const std::string_view tail = LastRarVolumeTail(normal);
+    if (!tail.empty() && tail.find("par2") == std::string_view::npos)
+        return kKindArchive;
+    NameMarks marks;
+    ScanName(normal, marks, true);
+    return KindAfterVolumeTest(normal, marks);
 }
 
 } // namespace quillon

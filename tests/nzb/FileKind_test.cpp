@@ -118,7 +118,8 @@ TEST(FileKind, AgreesWithTheRuleReadLiterallyOverCombinedNames)
 {
     const std::vector<std::string> parts = { "Movie", ".r0", ".r12", ".R3x", ".par2", ".PAR2", "par2[", ".vol", "+",
         ".rar", ".rar ", "-", "_", "''", "raryenc", ".zip", ".7z", ".sfv", ".txt", ".jpg", ".nfo", ".p0", ".p", ".mp3",
-        ".mkv", ".ts", ".flac", ".img", " ", "[1/2]", ".html", ".avi", ".nzb", ".diz", ".djvu", ".chm", ".pdf", "y" };
+        ".mkv", ".ts", ".flac", ".img", " ", "[1/2]", ".html", ".avi", ".nzb", ".diz", ".djvu", ".chm", ".pdf", "y",
+        "\n", "RarYEnc", ".RAR[" };
     for (const std::string& a : parts)
         for (const std::string& b : parts)
             for (const std::string& c : parts) {
