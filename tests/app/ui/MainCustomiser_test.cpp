@@ -99,7 +99,10 @@ private slots:
         title->setText("a.better_title");
         QTest::mouseClick(rename->findChild<QPushButton*>("cmdRename"), Qt::LeftButton);
         QCOMPARE(std::string(w.Index().Files().Title(0)), std::string("A Better Title"));
+        rename->close();
         customiser->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!h.Customiser());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +268,8 @@ private slots:
         QVERIFY(!renameWindow->State().Labels().empty());
         QVERIFY(!renameWindow->findChildren<QLabel*>("lblWord").isEmpty());
         renameWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window->RenameWindow());
     }
 };
 
