@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ TEST(FileKind, RarVolumeTailIsTheLastMatchOfThePattern)
 int ReferenceKind(std::string_view fileName)
 {
     const std::string n = NormaliseFileName(fileName);
-    auto any = [&n](std::initializer_list<const char*> parts) {
+    auto any = [&n](const std::vector<const char*>& parts) {
         for (const char* part : parts)
             if (n.find(part) != std::string::npos)
                 return true;
@@ -76,7 +75,7 @@ int ReferenceKind(std::string_view fileName)
     if ((any({ "+" }) && any({ ".vol" }))
         || any({ "par2[", ".par ", "par2 ", ".pary", ".par2 ", ".par2", ".par2[", ".par2y", ".par2-" }))
         return 15;
-    const std::vector<std::pair<std::initializer_list<const char*>, int>> middle = {
+    const std::vector<std::pair<std::vector<const char*>, int>> middle = {
         { { ".zip", ".7z", ".zipyenc " }, 16 },
         { { ".rar ", "raryenc", ".rar-", ".rar[" }, 17 },
         { { ".sfv", ".srr" }, 18 },
@@ -100,7 +99,7 @@ int ReferenceKind(std::string_view fileName)
         return 17;
     if (digitAfterLast(".p"))
         return 15;
-    const std::vector<std::pair<std::initializer_list<const char*>, int>> last = {
+    const std::vector<std::pair<std::vector<const char*>, int>> last = {
         { { ".mp3" }, 36 },
         { { ".chm" }, 38 },
         { { ".djvu" }, 39 },
