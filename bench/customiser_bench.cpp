@@ -92,8 +92,12 @@ BENCHMARK(SplitIntoFields)->Unit(benchmark::kMicrosecond);
 void ShowInCustomiser(benchmark::State& state)
 {
     for (auto _ : state) {
+        // The fetched reply is moved in, as the window does; its copy is not timed.
+        state.PauseTiming();
+        std::string reply = Reply();
+        state.ResumeTiming();
         PostCustomiser customiser;
-        customiser.DisplayInCustomiser(Reply());
+        customiser.DisplayInCustomiser(std::move(reply));
         // What the list paints: the visible rows' texts.
         std::size_t shown = 0;
         for (std::size_t row = 0; row < kVisibleRows && row < customiser.RowCount(); ++row)
