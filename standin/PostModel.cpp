@@ -1,7 +1,9 @@
 #include "PostModel.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace standin {
 namespace {
@@ -232,25 +234,102 @@ std::string LetterOf(const std::string& title)
     return {};
 }
 
+namespace {
+
+// How a post's file names are spelt: as posted, with underscores, in capitals, or quoted with
+// the HTML entity some indexers leave in names taken from subjects.
+enum class NameStyle { Plain, Underscores, Capitals, Quoted };
+
+std::string Styled(const std::string& name, NameStyle style)
+{
+    switch (style) {
+    case NameStyle::Underscores: {
+        std::string out = name;
+        const std::size_t last = out.rfind('.');
+        for (std::size_t i = 0; i < last && last != std::string::npos; ++i)
+            if (out[i] == '.')
+                out[i] = '_';
+        return out;
+    }
+    case NameStyle::Capitals: {
+        std::string out = name;
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        return out;
+    }
+    case NameStyle::Quoted:
+        return "&#34;" + name + "&#34;";
+    case NameStyle::Plain:
+        break;
+    }
+    return name;
+}
+
+std::string Numbered(const char* format, int number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+// The par2 set: the index file, then recovery volumes of growing size ("vol00+01", "vol01+02",
+// "vol03+04", ...).
+void AddPar2Set(std::vector<PostFile>& files, const std::string& base, std::int64_t dataSize, int volumes)
+{
+    files.push_back({ base + ".par2", 40000 });
+    int first = 0;
+    for (int v = 0, blocks = 1; v < volumes; ++v, blocks *= 2) {
+        files.push_back(
+            { base + Numbered(".vol%02d", first) + Numbered("+%02d.par2", blocks), dataSize / 100 * blocks + 40000 });
+        first += blocks;
+    }
+}
+
+} // namespace
+
 std::vector<PostFile> Files(const Post& post)
 {
-    std::vector<PostFile> files;
+    // The layout follows from the post id alone, so the file list and the NZB always agree.
+    Dice dice(static_cast<std::uint64_t>(post.postId) * 0x9E3779B97F4A7C15ull);
+    const NameStyle style = static_cast<NameStyle>(dice.Below(8) < 5 ? 0 : dice.Below(4));
     const std::string base = FileBase(post.title);
-    const int volumes = post.fileCount - 2;
+    const bool music = post.title.find("(FLAC)") != std::string::npos;
+    const int volumes = std::max(1, post.fileCount - 2);
     const std::int64_t volumeSize = post.size / (volumes + 1);
+    std::vector<PostFile> files;
+    auto add = [&files, style](std::string name, std::int64_t size) { files.push_back({ Styled(name, style), size }); };
+
     if (post.nfo)
-        files.push_back({ base + ".nfo", 2000 + post.postId % 3000 });
-    files.push_back({ base + ".sfv", 40 + 30 * volumes });
-    for (int v = 0; v < volumes; ++v) {
-        char suffix[16];
-        if (v == 0)
-            std::snprintf(suffix, sizeof suffix, ".rar");
-        else
-            std::snprintf(suffix, sizeof suffix, ".r%02d", v - 1);
-        files.push_back({ base + suffix, volumeSize });
+        add(base + ".nfo", 2000 + post.postId % 3000);
+    if (music) {
+        add(base + ".sfv", 40 + 30 * volumes);
+        for (int t = 1; t <= volumes; ++t)
+            add(Numbered("%02d - ", t) + base + ".flac", volumeSize);
+        add(base + ".cue", 1500);
+        add(base + ".log", 4000);
+        add(base + ".m3u", 60 + 40 * volumes);
+        add("folder.jpg", 90000 + post.postId % 50000);
+    } else if (dice.Below(2) == 0) {
+        // New-style volume names.
+        add(base + ".sfv", 40 + 30 * volumes);
+        const char* format = volumes < 100 ? ".part%02d.rar" : ".part%03d.rar";
+        for (int v = 1; v <= volumes; ++v)
+            add(base + Numbered(format, v), volumeSize);
+        if (dice.Below(3) == 0)
+            add(base + "-sample.mkv", volumeSize / 20 + 1000);
+    } else {
+        // Old-style volume names: .rar, then .r00, .r01, ...
+        add(base + ".sfv", 40 + 30 * volumes);
+        for (int v = 0; v < volumes; ++v)
+            add(v == 0 ? base + ".rar" : base + Numbered(".r%02d", v - 1), volumeSize);
+        if (dice.Below(3) == 0)
+            add(base + ".sample.avi", volumeSize / 20 + 1000);
     }
-    files.push_back({ base + ".par2", 40000 });
-    files.push_back({ base + ".vol00+01.par2", volumeSize / 10 + 40000 });
+    std::vector<PostFile> par2;
+    AddPar2Set(par2, base, volumeSize * volumes, 1 + static_cast<int>(dice.Below(4)));
+    for (PostFile& file : par2)
+        add(file.name, file.size);
     return files;
 }
 

@@ -29,6 +29,10 @@ const std::map<std::string, Command>& Commands()
         { "admin", CmdAdmin },
         { "peek", CmdPeek },
         { "peek-id", CmdPeekId },
+        { "files", CmdFiles },
+        { "custom-nzb", CmdCustomNzb },
+        { "file-kind", CmdFileKind },
+        { "title-from-name", CmdTitleFromName },
     };
     return commands;
 }
@@ -49,6 +53,12 @@ void PrintUsage(std::ostream& err)
            "  peek CATEGORY REMOTEID [--file N] [--letter X]\n"
            "                                      list the RAR volume of a post's file from the news server\n"
            "  peek-id MESSAGEID                   the same for one article\n"
+           "  files CATEGORY REMOTEID [--letter X]\n"
+           "                                      the files of a post, their kinds and totals\n"
+           "  custom-nzb CATEGORY REMOTEID ROW... [--letter X] [--open]\n"
+           "                                      an NZB document of some files of a post, in Tmp\n"
+           "  file-kind NAME...                   the file kind of each name\n"
+           "  title-from-name TEXT                the title a file name gives\n"
            "  rar-list FILE                       listing of a RAR file\n"
            "  peek-article FILE                   decode an article body and list its RAR volume\n"
            "  unzip ZIP DIR                       list and extract a zip archive\n"

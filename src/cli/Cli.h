@@ -50,5 +50,9 @@ int CmdNfo(Invocation& call);
 int CmdAdmin(Invocation& call);
 int CmdPeek(Invocation& call);
 int CmdPeekId(Invocation& call);
+int CmdFiles(Invocation& call);
+int CmdCustomNzb(Invocation& call);
+int CmdFileKind(Invocation& call);
+int CmdTitleFromName(Invocation& call);
 
 } // namespace quillon::cli

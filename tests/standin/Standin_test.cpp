@@ -211,6 +211,39 @@ TEST_F(StandinTest, PostRepliesAreRebuiltFromTheIdentifiers)
     EXPECT_EQ(nfo.size() > 4, post.nfo);
 }
 
+TEST_F(StandinTest, FileListsMatchTheNzbEntryForEntry)
+{
+    std::set<std::string> seen;
+    for (std::int64_t number = 1; number <= 160; ++number) {
+        const Post post = MakePost(SmallOptions().seed, Big(), number);
+        const std::vector<std::string> records
+            = Split(Get("/vantor/FetchList.php?index=" + std::to_string(post.remoteId) + "&db=x&rnd=1"), '*');
+        const std::vector<PostFile> files = Files(post);
+        ASSERT_EQ(records.size(), files.size() + 1) << post.title;
+        const std::string nzb = NzbDocument(post, Big().name);
+        std::size_t entry = 0;
+        for (std::size_t n = 1; n < records.size(); ++n) {
+            EXPECT_EQ(records[n], files[n - 1].name + "%" + std::to_string(files[n - 1].size));
+            // Record n names the n-th file entry of the post's NZB.
+            entry = nzb.find("<file ", entry + 1);
+            ASSERT_NE(entry, std::string::npos);
+            std::string escaped = files[n - 1].name;
+            for (std::size_t at = escaped.find('&'); at != std::string::npos; at = escaped.find('&', at + 1))
+                escaped.replace(at, 1, "&amp;");
+            const std::size_t subjectEnd = nzb.find('>', entry);
+            EXPECT_NE(nzb.substr(entry, subjectEnd - entry).find("&quot;" + escaped + "&quot;"), std::string::npos)
+                << escaped;
+            const std::string& name = files[n - 1].name;
+            for (const char* mark : { ".part01.rar", ".r00", ".rar", ".vol", ".par2", ".nfo", ".sfv", "sample", ".flac",
+                     "&#34;", "_", "PART01", ".cue" })
+                if (name.find(mark) != std::string::npos)
+                    seen.insert(mark);
+        }
+        EXPECT_EQ(nzb.find("<file ", entry + 1), std::string::npos) << "no entry without its record";
+    }
+    EXPECT_EQ(seen.size(), 13u) << "the posts show every kind of file set";
+}
+
 TEST_F(StandinTest, NzbArchiveHoldsAValidDocumentWithServableMessageIds)
 {
     const Post post = MakePost(SmallOptions().seed, Big(), 23);

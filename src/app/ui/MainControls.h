@@ -56,6 +56,7 @@ struct FilterControls {
 // MainNzbActions: the main list and its post commands.
 struct NzbControls {
     QTreeView* lvFiles;
+    QAction* mnuNzbViewFiles;
     QAction* mnuNzbActions;
     QAction* mnuReport;
     const std::array<QAction*, 3>& mnuClipboardActions; // 0 add, 1 show, 2 clear

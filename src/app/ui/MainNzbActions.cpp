@@ -1,5 +1,6 @@
 #include "app/ui/MainNzbActions.h"
 
+#include "app/ui/MainCustomiser.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
 #include "nzb/Clipboard.h"
@@ -24,6 +25,7 @@ MainNzbActions::MainNzbActions(frmMain& window, NzbControls controls)
     connect(c_.mnuClipboardActions[0], &QAction::triggered, this, [this] { AddToClipboard(); });
     connect(c_.mnuClipboardActions[1], &QAction::triggered, this, [this] { ShowClipboard(); });
     connect(c_.mnuClipboardActions[2], &QAction::triggered, this, [this] { ClearClipboard(); });
+    connect(c_.mnuNzbViewFiles, &QAction::triggered, this, [this] { ViewFiles(w_, c_.lvFiles, random_); });
 }
 
 MainNzbActions& ConnectNzbActions(frmMain& window, NzbControls controls)

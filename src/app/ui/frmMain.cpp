@@ -132,7 +132,7 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
         else if (filters)
             filters->RunPosterFilter();
     };
-    ConnectNzbActions(*this, NzbControls { lvFiles, mnuNzbActions, mnuReport, mnuClipboardActions });
+    ConnectNzbActions(*this, NzbControls { lvFiles, mnuNzbViewFiles, mnuNzbActions, mnuReport, mnuClipboardActions });
     ConnectAdminActions(*this,
         AdminControls {
             lvFiles, mnuDelete, mnuDeleteAndBanPoster, mnuRecreateBaseFile, mnuCreateFileIndex, tmrUpdate });
