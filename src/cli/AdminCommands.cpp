@@ -102,14 +102,14 @@ clsCats* ChooseCategory(Session& session, const std::string& name, const Options
     if (!session.Choose(*row))
         return nullptr;
     if (options.Has("--letter"))
-        session.loader().ShowLetter(*LetterIndex(options.Get("--letter")));
-    return &session.categories.record(*row);
+        session.Main().ShowLetter(*LetterIndex(options.Get("--letter")));
+    return &session.Main().Categories().record(*row);
 }
 
 std::optional<std::size_t> RowOfRemoteId(Session& session, const std::string& remoteId)
 {
-    for (std::size_t row = 0; row < session.files.RowCount(); ++row)
-        if (session.files.Item(row).RemoteId == remoteId)
+    for (std::size_t row = 0; row < session.Main().Files().RowCount(); ++row)
+        if (session.Main().Files().Item(row).RemoteId == remoteId)
             return row;
     session.call.err << "quillon-cli: no post with RemoteId " << remoteId << " in the list\n";
     return std::nullopt;
@@ -163,10 +163,8 @@ int FileIndexCommand(
     const std::optional<std::size_t> row = RowOfRemoteId(session, remoteId);
     if (!row)
         return kFailed;
-    const FileIndexPost post { session.files.Item(*row), std::string(session.files.Title(*row)) };
-    const FetchNzbFunction fetch
-        = [&session](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
-              std::string_view pdate) { return FetchNzb(session.context, db, index, rpath, fileName, pdate); };
+    const FileIndexPost post { session.Main().Files().Item(*row), std::string(session.Main().Files().Title(*row)) };
+    const FetchNzbFunction fetch = session.Main().NzbFetcher();
     const std::optional<FileIndexOutcome> outcome
         = CreateFileIndex(post, fetch, peek, queue, session.state, session.runtime);
     if (!outcome) {
@@ -235,7 +233,7 @@ int CmdAdmin(Invocation& call)
         return kFailed;
 
     const QuietLog quiet;
-    DatabaseAdminQueue database({ ConfiguredAdminConnection(session.store.ControlIni(), session.context.host) });
+    DatabaseAdminQueue database({ ConfiguredAdminConnection(session.store.ControlIni(), session.Context().host) });
     PrintedQueue queue(database);
 
     if (admin.verb == "delete") {
@@ -246,14 +244,14 @@ int CmdAdmin(Invocation& call)
                 return kFailed;
             rows.push_back(*row);
         }
-        DeletePosts(session.files, rows, chosen, queue, nullptr);
+        DeletePosts(session.Main().Files(), rows, chosen, queue, nullptr);
         return Finish(session, database, queue, true);
     }
     if (admin.verb == "ban") {
         const std::optional<std::size_t> row = RowOfRemoteId(session, args[1]);
         if (!row)
             return kFailed;
-        DeleteAndBanPoster(session.files, row, chosen, queue);
+        DeleteAndBanPoster(session.Main().Files(), row, chosen, queue);
         return Finish(session, database, queue, true);
     }
     if (admin.verb == "recreate") {
@@ -264,16 +262,16 @@ int CmdAdmin(Invocation& call)
         const std::optional<std::size_t> row = RowOfRemoteId(session, args[1]);
         if (!row)
             return kFailed;
-        EndTitleEdit(session.files, *row, args[2], chosen, queue, session.runtime);
+        EndTitleEdit(session.Main().Files(), *row, args[2], chosen, queue, session.runtime);
         const int status = Finish(session, database, queue, false);
         if (status == kOk)
-            call.out << session.files.Title(*row) << '\n';
+            call.out << session.Main().Files().Title(*row) << '\n';
         return status;
     }
     if (admin.verb == "file-index")
         return FileIndexCommand(session, *chosen, args[1], queue, database);
     // strip
-    ListRows rows(session.files);
+    ListRows rows(session.Main().Files());
     StripTitlePattern(args[1], rows, queue, nullptr);
     const int status = Finish(session, database, queue, false);
     if (status == kOk)

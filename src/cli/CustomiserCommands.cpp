@@ -39,11 +39,11 @@ std::optional<CustomiserPost> ListedPost(
     if (!session.Choose(*row))
         return std::nullopt;
     if (letter)
-        session.loader().ShowLetter(*letter);
-    for (std::size_t listRow = 0; listRow < session.files.RowCount(); ++listRow) {
-        const clsNzbListItems item = session.files.Item(listRow);
+        session.Main().ShowLetter(*letter);
+    for (std::size_t listRow = 0; listRow < session.Main().Files().RowCount(); ++listRow) {
+        const clsNzbListItems item = session.Main().Files().Item(listRow);
         if (item.RemoteId == remoteId)
-            return CustomiserPostOf(item, std::string(session.files.Title(listRow)));
+            return CustomiserPostOf(item, std::string(session.Main().Files().Title(listRow)));
     }
     session.call.err << "quillon-cli: no post " << remoteId << " in " << category << "\n";
     return std::nullopt;
@@ -58,7 +58,7 @@ bool ShowPost(Session& session, const Options& options, PostCustomiser& customis
     if (!listed)
         return false;
     post = std::move(*listed);
-    if (!FillListView(customiser, session.context, post)) {
+    if (!FillListView(customiser, session.Context(), post)) {
         session.call.err << kFileListError << "\n";
         return false;
     }
@@ -140,7 +140,7 @@ int CmdCustomNzb(Invocation& call)
     if (options.Has("--open"))
         open = [&session](const std::string& path) { OpenNzbFile(path, session.store.ControlIni()); };
     RandomSequence random;
-    const std::string path = ExportCustomNzb(customiser, session.context, post, random, hooks, open);
+    const std::string path = ExportCustomNzb(customiser, session.Context(), post, random, hooks, open);
     if (path.empty()) {
         call.err << "quillon-cli: no custom NZB document was written\n";
         return kFailed;

@@ -298,15 +298,15 @@ int CmdPeek(Invocation& call)
     Session session(call);
     if (!ChooseListed(session, category, options))
         return kFailed;
-    const auto row = RowOfRemoteId(session.files, remoteId);
+    const auto row = RowOfRemoteId(session.Main().Files(), remoteId);
     if (!row) {
         call.err << "quillon-cli: no post " << remoteId << " in " << category << "\n";
         return kFailed;
     }
-    const NzbPost post = NzbPostOf(session.files.Item(*row), std::string(session.files.Title(*row)));
+    const NzbPost post = NzbPostOf(session.Main().Files().Item(*row), std::string(session.Main().Files().Title(*row)));
     const PostPeekTarget target = PeekTargetOfPost(
         [&] {
-            return FetchNzb(session.context, post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title,
+            return FetchNzb(session.Context(), post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title,
                 post.PostDate);
         },
         fileNumber);

@@ -55,14 +55,6 @@ private:
     const CustomNzbHooks& hooks_;
 };
 
-bool IsSavedDocument(const std::string& fetched)
-{
-    if (fetched.empty() || fetched.front() != '/' || fetched.find_first_of("\r\n") != std::string::npos)
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(fetched, error);
-}
-
 // The document's file entries, piece n (from 1) being the n-th entry without its "<file ";
 // the closing comment is cut off the piece that holds it.
 std::vector<std::string_view> EntryPieces(std::string_view document)
@@ -269,10 +261,11 @@ std::string HandleCreateCutomNzb(PostCustomiser& customiser, const NzbPost& post
     const LocalStore& store, RandomSequence& random, const CustomNzbHooks& hooks)
 {
     BusyScope busy(hooks);
+    // Only the document the fetch itself wrote is read and removed, never a path named by a reply.
     const std::string fetched = fetch
-        ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
+        ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate).document
         : std::string();
-    if (!IsSavedDocument(fetched)) {
+    if (fetched.empty()) {
         if (hooks.critical)
             hooks.critical(std::string(kCustomNzbError));
         return {};

@@ -23,14 +23,6 @@ std::vector<std::string_view> SplitAt(std::string_view text, std::string_view se
     return pieces;
 }
 
-bool IsSavedFile(const std::string& path)
-{
-    if (path.empty() || path.find_first_of("\r\n") != std::string::npos)
-        return false;
-    std::error_code error;
-    return std::filesystem::path(path).is_absolute() && std::filesystem::is_regular_file(path, error);
-}
-
 } // namespace
 
 std::string FirstRarSegmentId(std::string_view entry)
@@ -113,9 +105,10 @@ std::optional<FileIndexOutcome> CreateFileIndex(const std::optional<FileIndexPos
     if (!post || !fetch)
         return std::nullopt;
     const clsNzbListItems& item = post->item;
+    // Only the document the fetch itself wrote is read, never a path named by a reply.
     const std::string path
-        = fetch(item.RemoteGroupName, item.RemotePostId, item.RemoteSavePath, post->title, item.PostDate);
-    if (!IsSavedFile(path))
+        = fetch(item.RemoteGroupName, item.RemotePostId, item.RemoteSavePath, post->title, item.PostDate).document;
+    if (path.empty())
         return std::nullopt;
 
     FileIndexOutcome outcome;
