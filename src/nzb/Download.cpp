@@ -23,16 +23,6 @@ template <typename Arg> void Call(const std::function<void(Arg)>& hook, Arg arg)
         hook(arg);
 }
 
-// The fetch gives either the full path of the saved document or the service's own reply (a
-// message, an error page). Only an absolute one-line path to an existing file is a document.
-bool IsSavedDocument(const std::string& fetched)
-{
-    if (fetched.empty() || fetched.front() != '/' || fetched.find_first_of("\r\n") != std::string::npos)
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(fetched, error);
-}
-
 // Clears the hourglass on every way out.
 class BusyScope {
 public:
@@ -109,13 +99,15 @@ DownloadOutcome DownloadSelectedPosts(std::span<const SelectedRow> selection,
             continue;
         Call<std::size_t>(hooks.showRow, row.index);
         const NzbPost& post = *row.post;
-        const std::string fetched = fetch
+        // Only the file the fetch itself wrote is read and removed; the service's reply is never
+        // taken for a path.
+        const FetchedNzb fetched = fetch
             ? fetch(post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
-            : std::string();
-        if (IsSavedDocument(fetched)) {
-            AppendNzbEntries(entries, ReadWholeFile(fetched));
+            : FetchedNzb {};
+        if (!fetched.document.empty()) {
+            AppendNzbEntries(entries, ReadWholeFile(fetched.document));
             std::error_code ignored;
-            std::filesystem::remove(fetched, ignored);
+            std::filesystem::remove(fetched.document, ignored);
         }
         Call<std::size_t>(hooks.deselectRow, row.index);
     }

@@ -3,6 +3,7 @@
 // folder, which is then handed to the user's NZB program or text viewer.
 #include "index/IndexLine.h"
 #include "nzb/RandomSequence.h"
+#include "service/Service.h"
 
 #include <cstddef>
 #include <functional>
@@ -31,8 +32,8 @@ struct NzbPost {
 NzbPost NzbPostOf(const clsNzbListItems& record, std::string title);
 
 // The service's NZB fetch, in the order of its request: (db, index, rpath, fileName, pdate).
-// Gives the full path of the saved document, or the service's reply when there is none.
-using FetchNzbFunction = std::function<std::string(std::string_view db, std::string_view index, std::string_view rpath,
+// Gives the document it wrote into Tmp/, or the service's reply when there is none.
+using FetchNzbFunction = std::function<FetchedNzb(std::string_view db, std::string_view index, std::string_view rpath,
     std::string_view fileName, std::string_view pdate)>;
 
 // The selection list of a list: each selected row's 1-based index in list order, followed by "|".

@@ -154,31 +154,31 @@ std::string FetchNfoByPostId(
     return nfo.string();
 }
 
-std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
+FetchedNzb FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
     std::string_view fileName, std::string_view pdate)
 {
     std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNzb, { index, db, pdate, rpath });
     if (!StartsWithZipHeader(reply))
-        return reply; // a message from the service, for the caller to show
+        return { {}, std::move(reply) }; // a message from the service, for the caller to show
     const fs::path tmp = ctx.store.TmpDir();
     const std::string indexName = FileNamePiece(index);
     const fs::path archive = tmp / (indexName + ".zip");
     const fs::path target = tmp / (FileNamePiece(fileName) + ".Nzb");
+    bool written = false;
     if (WriteFileAtomic(archive, WithoutTrailer(reply))) {
         std::string firstEntry;
         Unpack(archive, tmp, &firstEntry);
         const std::string source
             = firstEntry.find(".Nzb") != std::string::npos ? FileNamePiece(firstEntry) : indexName + ".Nzb";
         const fs::path extracted = FindNoCase(tmp, source);
-        if (extracted != target)
-            CopyFileOver(extracted, target);
+        written = extracted == target ? fs::is_regular_file(target) : CopyFileOver(extracted, target);
     }
     std::error_code ignored;
     fs::remove(archive, ignored);
     const fs::path indexNzb = FindNoCase(tmp, indexName + ".Nzb");
     if (indexNzb != target)
         fs::remove(indexNzb, ignored);
-    return target.string();
+    return { written ? target.string() : std::string(), {} };
 }
 
 std::string DoSearch(const ServiceContext& ctx, std::string_view term)

@@ -32,8 +32,15 @@ std::string FetchListByPostId(const ServiceContext& ctx, std::string_view index,
 // Writes Tmp/<rowText>.Nfo and returns its path, or "" when the reply is too short.
 std::string FetchNfoByPostId(
     const ServiceContext& ctx, std::string_view index, std::string_view db, std::string_view rowText);
-// Full path of Tmp/<fileName>.Nzb, or the service's reply itself when it is not an archive.
-std::string FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
+// What an NZB fetch gave. Only `document`, a file this fetch itself wrote into Tmp/, is ever
+// read or removed by the caller; the reply is text to show, never a path to act on.
+struct FetchedNzb {
+    std::string document; // full path of Tmp/<fileName>.Nzb; "" when nothing was written
+    std::string reply; // the service's reply when it was not an archive
+};
+
+// Saves the post's NZB document as Tmp/<fileName>.Nzb.
+FetchedNzb FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_view index, std::string_view rpath,
     std::string_view fileName, std::string_view pdate);
 bool GetAdminStatus(const ServiceContext& ctx);
 void SendDebugState(const ServiceContext& ctx, std::string_view state);

@@ -124,5 +124,28 @@ TEST_F(DownloadStandinTest, APostTheServiceDoesNotKnowIsLeftOut)
     EXPECT_TRUE(test::ValidAgainstDtd(outcome.path));
 }
 
+TEST_F(DownloadStandinTest, AReplyNamingAFileNeverReadsOrDeletesIt)
+{
+    // A service that answers with the path of a file of ours, inside the program folder or not.
+    const fs::path outside = data_->path() / "notes.txt";
+    const fs::path inside = store_.TmpDir() / "kept.Nzb";
+    for (const fs::path& victim : { outside, inside }) {
+        SCOPED_TRACE(victim.string());
+        test::WriteBytes(victim, "<file subject=\"mine\">keep me</file>");
+        standin_->RouteAny(
+            "/vantor/FetchNzb.php", [victim](const standin::Request&) { return standin::Reply { victim.string() }; });
+        const ServiceContext context { runtime_, standin_.Host(), "KEY", store_ };
+        const FetchNzbFunction fetch
+            = [&context](std::string_view db, std::string_view index, std::string_view rpath, std::string_view fileName,
+                  std::string_view pdate) { return FetchNzb(context, db, index, rpath, fileName, pdate); };
+        const std::vector<SelectedRow> rows { { 1, NzbPost { "1", "7", category_.RemoteName(), "p", "Some Post" } } };
+        RandomSequence random;
+        const DownloadOutcome outcome
+            = DownloadSelectedPosts(rows, std::string("Some Post"), fetch, store_, random, {});
+        EXPECT_EQ(outcome.result, DownloadResult::NothingFetched);
+        EXPECT_EQ(test::ReadBytes(victim), "<file subject=\"mine\">keep me</file>");
+    }
+}
+
 } // namespace
 } // namespace quillon

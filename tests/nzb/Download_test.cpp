@@ -41,10 +41,10 @@ public:
                 { std::string(db), std::string(index), std::string(rpath), std::string(fileName), std::string(pdate) });
             const auto found = documents_.find(std::string(index));
             if (found == documents_.end())
-                return std::string("No Nzb Found For This Post");
+                return FetchedNzb { {}, "No Nzb Found For This Post" };
             const fs::path saved = store_.TmpDir() / (std::string(fileName) + ".Nzb");
             WriteBytes(saved, found->second);
-            return saved.string();
+            return FetchedNzb { saved.string(), {} };
         };
     }
 

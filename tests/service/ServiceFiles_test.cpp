@@ -151,7 +151,8 @@ TEST_F(ServiceFilesTest, NzbOfAGeneratedPostLandsUnderTheRowTitle)
     const standin::Category category = FirstCategory();
     const standin::Post post = standin::MakePost(20261201, category, 5);
     const std::string path = FetchNzb(Context(), category.RemoteName(), std::to_string(post.postId), post.savePath,
-        "My Title", std::to_string(post.date));
+        "My Title", std::to_string(post.date))
+                                 .document;
     EXPECT_EQ(path, (Tmp() / "My Title.Nzb").string());
     EXPECT_EQ(FilesIn(Tmp()), std::vector<std::string> { "My Title.Nzb" }) << "the archive and its entry are gone";
     const std::string nzb = test::ReadBytes(path);
@@ -165,7 +166,9 @@ TEST_F(ServiceFilesTest, NzbRepliesThatAreNotArchives)
     for (const std::string reply : { "Nzb File Not Found On Server.", "", "PK but not an archive" }) {
         SCOPED_TRACE(reply);
         Answer("/vantor/FetchNzb.php", reply);
-        EXPECT_EQ(FetchNzb(Context(), "g", "123", "p", "Title", "1"), reply) << "returned unchanged";
+        const FetchedNzb fetched = FetchNzb(Context(), "g", "123", "p", "Title", "1");
+        EXPECT_EQ(fetched.reply, reply) << "returned unchanged";
+        EXPECT_EQ(fetched.document, "");
         EXPECT_TRUE(FilesIn(Tmp()).empty()) << "nothing written";
     }
 }
@@ -174,16 +177,16 @@ TEST_F(ServiceFilesTest, NzbEntryNameDecidesWhichFileIsCopied)
 {
     // An entry with ".Nzb" in its name is taken as it is; otherwise <index>.Nzb (any letter case).
     Answer("/vantor/FetchNzb.php", ZipOf("post.Nzb", "<nzb>named</nzb>") + "\r\n");
-    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1")), "<nzb>named</nzb>");
+    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1").document), "<nzb>named</nzb>");
     EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "post.Nzb" }));
 
     Answer("/vantor/FetchNzb.php", ZipOf("124.nzb", "<nzb>by index</nzb>") + "\r\n");
-    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1")), "<nzb>by index</nzb>");
+    EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1").document), "<nzb>by index</nzb>");
     EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb", "post.Nzb" }));
 
     // A title that names folders is kept inside Tmp.
     Answer("/vantor/FetchNzb.php", ZipOf("125.Nzb", "x") + "\r\n");
-    EXPECT_EQ(FetchNzb(Context(), "g", "125", "p", "C/../../D", "1"), (Tmp() / "C_.._.._D.Nzb").string());
+    EXPECT_EQ(FetchNzb(Context(), "g", "125", "p", "C/../../D", "1").document, (Tmp() / "C_.._.._D.Nzb").string());
 }
 
 TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)
