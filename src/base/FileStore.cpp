@@ -65,7 +65,7 @@ std::string TempSuffix()
 
 std::string ReadWholeFile(const fs::path& path)
 {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
         return {};
     // "Without sharing": a file someone else holds a lock on reads as nothing.
@@ -89,6 +89,8 @@ std::string ReadWholeFile(const fs::path& path)
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
 {
+    if (path.empty() || !path.has_filename())
+        return false;
     const fs::path temp = fs::path(path).concat(TempSuffix());
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0)
@@ -102,8 +104,16 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
     return true;
 }
 
+bool IsPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 fs::path FindNoCase(const fs::path& folder, std::string_view name)
 {
+    if (!IsPlainName(name))
+        return {};
     const fs::path exact = folder / std::string(name);
     std::error_code ec;
     if (fs::exists(exact, ec))

@@ -6,18 +6,22 @@
 
 namespace quillon {
 
-// The whole file as bytes. Opens for reading and writing, creating the file when it is missing
-// (so a missing file is left behind empty); "" when it cannot be opened or another program
-// holds a lock on it.
+// The whole file as bytes. A missing file reads as "" and is not created; "" also when it cannot
+// be opened or another program holds a lock on it.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file's content with `bytes`: written to a temporary file beside it, flushed and
 // renamed into place, so a crash leaves either the old or the new file, never half of one.
-// False (and nothing changed, no temporary file left) on any error.
+// False (and nothing changed, no temporary file left) on any error, an empty path included.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// True for a name that stays one entry of its folder: not empty, not "." or "..", without "/",
+// "\" or NUL. Names from the service (categories, titles) pass this before they become paths.
+bool IsPlainName(std::string_view name);
+
 // The entry of `folder` whose name equals `name` without regard to letter case; the exact
-// spelling wins when several match. Returns folder / name when there is none.
+// spelling wins when several match. Returns folder / name when there is none, and an empty path
+// (which names no file) when `name` is not a plain name.
 std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
 // True when a file or folder of that name exists (letter case ignored, as on the platform the

@@ -25,14 +25,41 @@ TEST(ReadWholeFile, ReturnsBytesAsTheyAre)
     EXPECT_EQ(ReadWholeFile(dir / "f.bin"), bytes);
 }
 
-TEST(ReadWholeFile, MissingFileReadsEmptyAndIsLeftBehindEmpty)
+TEST(ReadWholeFile, MissingFileReadsEmptyAndIsNotCreated)
 {
     TempDir dir;
     const auto path = dir / "Cats";
     fs::create_directory(path);
     EXPECT_EQ(ReadWholeFile(path / "Movies.txt"), "");
-    ASSERT_TRUE(fs::exists(path / "Movies.txt"));
-    EXPECT_EQ(fs::file_size(path / "Movies.txt"), 0u);
+    EXPECT_FALSE(fs::exists(path / "Movies.txt"));
+}
+
+TEST(FindNoCase, NamesThatAreNotPlainNamesNameNoFile)
+{
+    // Category names come from the service; one that names folders must not lead out of Cats.
+    TempDir root;
+    const fs::path cats = root / "program" / "Cats";
+    fs::create_directories(cats);
+    WriteBytes(root / "secret.txt", "not ours");
+    const std::string names[] = { "../../outside", "/" + (root / "absolute").string(), "a/b", "..\\win",
+        std::string("nul\0x", 5), "../../secret" };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fs::path found = FindNoCase(cats, name + ".txt");
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(ReadWholeFile(found), "");
+        EXPECT_FALSE(WriteFileAtomic(found, "x"));
+        EXPECT_FALSE(ExistsNoCase(cats, name + ".txt"));
+    }
+    for (const char* name : { "..", ".", "" })
+        EXPECT_TRUE(FindNoCase(cats, name).empty()) << name;
+    EXPECT_EQ(ReadBytes(root / "secret.txt"), "not ours");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        left.push_back(entry.path().lexically_relative(root.path()).generic_string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "program", "program/Cats", "secret.txt" }));
+    EXPECT_EQ(FindNoCase(cats, "a.b.teevee.txt"), cats / "a.b.teevee.txt") << "a plain name is kept";
 }
 
 TEST(ReadWholeFile, LockedOrUnopenableFileReadsEmpty)
