@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
@@ -102,6 +103,20 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
         return false;
     }
     return true;
+}
+
+PrivateFolder::PrivateFolder(const fs::path& parent)
+{
+    std::string pattern = (parent / ".work-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        fs::remove_all(path_, ignored);
 }
 
 bool IsPlainName(std::string_view name)

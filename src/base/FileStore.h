@@ -24,6 +24,22 @@ bool IsPlainName(std::string_view name);
 // (which names no file) when `name` is not a plain name.
 std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
+// A folder of our own made inside `parent` with a fresh name, removed with all it holds when the
+// object goes. Work files go there, so they never meet a file of that name someone else left.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::filesystem::path& parent);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // Empty when the folder could not be made.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // True when a file or folder of that name exists (letter case ignored, as on the platform the
 // file names come from).
 bool ExistsNoCase(const std::filesystem::path& folder, std::string_view name);

@@ -1,5 +1,6 @@
 #include "peek/cDecoder.h"
 
+#include "base/FileStore.h"
 #include "base/Log.h"
 #include "filter/RegularExpressions.h"
 #include "peek/CTKUnrar.h"
@@ -73,9 +74,6 @@ std::string CutBlock(std::string_view article)
 
 bool WriteTempArchive(const fs::path& path, std::string_view data)
 {
-    // A fresh file: whatever had this name (a link to elsewhere included) goes first.
-    std::error_code ignored;
-    fs::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.write("\r\n", 2); // two extra bytes follow the archive, as the lister always got them
@@ -160,17 +158,19 @@ std::string DecodeRarSegment(std::string_view name, std::string_view block, cons
         LogLine("peek: refused the article's file name " + std::string(name));
         return "Failed";
     }
-    const fs::path tempFile = tmpDir / plainName;
-    if (!WriteTempArchive(tempFile, *data)) {
-        LogLine("peek: cannot write " + tempFile.string());
-        std::error_code ignored;
-        fs::remove(tempFile, ignored);
+    // The volume is written under its own name into a folder of ours inside Tmp/, so a file of
+    // that name already in Tmp/ (or a link) is neither followed nor removed.
+    const PrivateFolder work(tmpDir);
+    if (work.path().empty()) {
+        LogLine("peek: cannot make a work folder in " + tmpDir.string());
         return "Failed";
     }
-    std::string listing = ListRarFile(tempFile, tmpDir);
-    std::error_code ignored;
-    fs::remove(tempFile, ignored);
-    return listing;
+    const fs::path tempFile = work.path() / plainName;
+    if (!WriteTempArchive(tempFile, *data)) {
+        LogLine("peek: cannot write " + tempFile.string());
+        return "Failed";
+    }
+    return ListRarFile(tempFile, tmpDir);
 }
 
 std::string DecodePeekArticle(std::string_view article, const fs::path& tmpDir)

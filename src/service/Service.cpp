@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <strings.h>
 
 namespace quillon {
 namespace fs = std::filesystem;
@@ -52,26 +53,13 @@ std::string FileNamePiece(std::string_view text)
 }
 
 // Unpacks an archive into a folder, replacing files there; true when all went well.
-bool Unpack(const fs::path& archive, const fs::path& folder, std::string* firstEntry = nullptr)
+bool Unpack(const fs::path& archive, const fs::path& folder)
 {
     cUnzip zip;
     zip.SetZipFile(archive.string());
     zip.SetOverwriteExisting(true);
     zip.SetUnzipFolder(folder.string());
-    if (firstEntry) {
-        zip.Directory();
-        *firstEntry = zip.FileName(1);
-    }
     return !zip.Unzip();
-}
-
-// Copies one file over another (written beside and renamed); errors are left to the caller.
-bool CopyFileOver(const fs::path& from, const fs::path& to)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(from, error))
-        return false;
-    return WriteFileAtomic(to, ReadWholeFile(from));
 }
 
 std::string FormatNumber(double value)
@@ -160,25 +148,41 @@ FetchedNzb FetchNzb(const ServiceContext& ctx, std::string_view db, std::string_
     std::string reply = CallEndpoint(ctx.runtime, ctx.host, Row::FetchNzb, { index, db, pdate, rpath });
     if (!StartsWithZipHeader(reply))
         return { {}, std::move(reply) }; // a message from the service, for the caller to show
-    const fs::path tmp = ctx.store.TmpDir();
-    const std::string indexName = FileNamePiece(index);
-    const fs::path archive = tmp / (indexName + ".zip");
-    const fs::path target = tmp / (FileNamePiece(fileName) + ".Nzb");
-    bool written = false;
-    if (WriteFileAtomic(archive, WithoutTrailer(reply))) {
-        std::string firstEntry;
-        Unpack(archive, tmp, &firstEntry);
-        const std::string source
-            = firstEntry.find(".Nzb") != std::string::npos ? FileNamePiece(firstEntry) : indexName + ".Nzb";
-        const fs::path extracted = FindNoCase(tmp, source);
-        written = extracted == target ? fs::is_regular_file(target) : CopyFileOver(extracted, target);
-    }
-    std::error_code ignored;
-    fs::remove(archive, ignored);
-    const fs::path indexNzb = FindNoCase(tmp, indexName + ".Nzb");
-    if (indexNzb != target)
-        fs::remove(indexNzb, ignored);
-    return { written ? target.string() : std::string(), {} };
+    // The archive and its entry are handled in a folder of our own, so no file in Tmp/ but the
+    // document itself is ever written or removed, whatever the archive holds.
+    const fs::path target = ctx.store.TmpDir() / (FileNamePiece(fileName) + ".Nzb");
+    const PrivateFolder work(ctx.store.TmpDir());
+    if (work.path().empty())
+        return {};
+    const fs::path archive = work.path() / "reply.zip";
+    if (!WriteFileAtomic(archive, WithoutTrailer(reply)))
+        return {};
+    reply = std::string(); // the archive is on disk: the reply's memory goes back now
+
+    // An entry with ".Nzb" in its name when the first one has it; otherwise <index>.Nzb.
+    cUnzip zip;
+    zip.SetZipFile(archive.string());
+    zip.SetUnzipFolder(work.path().string());
+    zip.Directory();
+    const std::string first = zip.FileName(1);
+    const std::string wanted = first.find(".Nzb") != std::string::npos ? first : FileNamePiece(index) + ".Nzb";
+    int chosen = 0;
+    for (int i = 1; i <= zip.FileCount() && chosen == 0; ++i)
+        if (::strcasecmp(zip.FileName(i).c_str(), wanted.c_str()) == 0)
+            chosen = i;
+    if (chosen == 0)
+        return {};
+    for (int i = 1; i <= zip.FileCount(); ++i)
+        zip.SetFileSelected(i, i == chosen);
+    zip.Unzip();
+    const fs::path extracted = FindNoCase(work.path(), wanted);
+    std::error_code error;
+    if (extracted.empty() || !fs::is_regular_file(extracted, error))
+        return {};
+    fs::rename(extracted, target, error);
+    if (error)
+        return {};
+    return { target.string(), {} };
 }
 
 std::string DoSearch(const ServiceContext& ctx, std::string_view term)

@@ -119,15 +119,21 @@ TEST(DecodePeekArticle, KeywordTextInsideTheDataIsLeftAlone)
     EXPECT_EQ(PrepareAndDecode(block).value_or("(failed)"), data);
 }
 
-TEST(DecodePeekArticle, LinkInTmpUnderTheArticlesNameIsNotFollowed)
+TEST(DecodePeekArticle, FileOrLinkInTmpUnderTheArticlesNameIsLeftAlone)
 {
     ProgramFolder folder;
     const fs::path outside = folder.root / "outside.dat";
     test::WriteBytes(outside, "keep me");
     fs::create_symlink(outside, folder.tmp / "x.rar");
-    const std::string article = FirstSegmentReply(ReadBytes(test::LocalData("rar", "seektest.rar")), "x.rar");
-    EXPECT_EQ(DecodePeekArticle(article, folder.tmp), "stest1.txt-@-90|stest2.txt-@-2048|");
+    test::WriteBytes(folder.tmp / "y.rar", "the user's own file");
+    const std::string volume = ReadBytes(test::LocalData("rar", "seektest.rar"));
+    for (const char* name : { "x.rar", "y.rar" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DecodePeekArticle(FirstSegmentReply(volume, name), folder.tmp), "stest1.txt-@-90|stest2.txt-@-2048|");
+    }
     EXPECT_EQ(ReadBytes(outside), "keep me");
+    EXPECT_TRUE(fs::is_symlink(folder.tmp / "x.rar"));
+    EXPECT_EQ(ReadBytes(folder.tmp / "y.rar"), "the user's own file");
 }
 
 TEST(DecodePeekArticle, MissingTemporaryFolderFails)

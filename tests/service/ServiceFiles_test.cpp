@@ -178,15 +178,47 @@ TEST_F(ServiceFilesTest, NzbEntryNameDecidesWhichFileIsCopied)
     // An entry with ".Nzb" in its name is taken as it is; otherwise <index>.Nzb (any letter case).
     Answer("/vantor/FetchNzb.php", ZipOf("post.Nzb", "<nzb>named</nzb>") + "\r\n");
     EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "123", "p", "A", "1").document), "<nzb>named</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "post.Nzb" }));
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb" }));
 
     Answer("/vantor/FetchNzb.php", ZipOf("124.nzb", "<nzb>by index</nzb>") + "\r\n");
     EXPECT_EQ(test::ReadBytes(FetchNzb(Context(), "g", "124", "p", "B", "1").document), "<nzb>by index</nzb>");
-    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb", "post.Nzb" }));
+    EXPECT_EQ(FilesIn(Tmp()), (std::vector<std::string> { "A.Nzb", "B.Nzb" }));
 
     // A title that names folders is kept inside Tmp.
     Answer("/vantor/FetchNzb.php", ZipOf("125.Nzb", "x") + "\r\n");
     EXPECT_EQ(FetchNzb(Context(), "g", "125", "p", "C/../../D", "1").document, (Tmp() / "C_.._.._D.Nzb").string());
+}
+
+TEST_F(ServiceFilesTest, NzbArchiveGivesOnlyItsDocumentAndTouchesNoOtherFile)
+{
+    // Files of ours in Tmp/ that share names with what the archive holds or the fetch once used.
+    const std::vector<std::pair<std::string, std::string>> ours { { "LastIndex", "snapshot" },
+        { "126.zip", "kept zip" }, { "126.Nzb", "kept nzb" }, { "other.Nfo", "nfo" } };
+    for (const auto& [name, content] : ours)
+        test::WriteBytes(Tmp() / name, content);
+    standin::ZipWriter zip;
+    zip.Add("126.Nzb", "<nzb>the one</nzb>");
+    zip.Add("LastIndex", "from the service");
+    zip.Add("other.Nfo", "from the service");
+    for (int i = 0; i < 2000; ++i)
+        zip.Add("junk" + std::to_string(i) + ".txt", "x");
+    Answer("/vantor/FetchNzb.php", zip.Finish() + "\r\n");
+
+    const FetchedNzb fetched = FetchNzb(Context(), "g", "126", "p", "Title", "1");
+    EXPECT_EQ(test::ReadBytes(fetched.document), "<nzb>the one</nzb>");
+    std::vector<std::string> expected { "Title.Nzb" };
+    for (const auto& [name, content] : ours) {
+        EXPECT_EQ(test::ReadBytes(Tmp() / name), content) << name;
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(Tmp()), expected);
+
+    // An archive without the expected entry writes nothing at all.
+    Answer("/vantor/FetchNzb.php", ZipOf("LastIndex", "x") + "\r\n");
+    EXPECT_EQ(FetchNzb(Context(), "g", "127", "p", "Other", "1").document, "");
+    EXPECT_EQ(FilesIn(Tmp()), expected);
+    EXPECT_EQ(test::ReadBytes(Tmp() / "LastIndex"), "snapshot");
 }
 
 TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)
