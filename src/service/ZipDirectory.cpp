@@ -97,8 +97,9 @@ ZipDirectory ReadZipDirectory(const std::filesystem::path& archive)
             directoryOffset = Le(record, 48, 8);
         }
     }
+    // Offset and size are checked one at a time against the file: their sum may wrap.
     std::string directory;
-    if (directoryOffset + directorySize > fileSize
+    if (directoryOffset > fileSize || directorySize > fileSize - directoryOffset
         || !ReadAt(in, directoryOffset, static_cast<std::size_t>(directorySize), directory))
         return result;
 

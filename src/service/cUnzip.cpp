@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 namespace quillon {
 namespace fs = std::filesystem;
@@ -474,9 +475,14 @@ std::vector<std::string> cUnzip::IncludeList() const
     return include;
 }
 
+// A damaged archive is a failure like any other, whatever it makes the readers run into.
 int cUnzip::Directory()
 {
-    status_ = UnzipRun(*this).List();
+    try {
+        status_ = UnzipRun(*this).List();
+    } catch (const std::exception&) {
+        status_ = 1;
+    }
     return status_;
 }
 
@@ -484,7 +490,11 @@ bool cUnzip::Unzip()
 {
     if (zipFile_.empty())
         return false;
-    status_ = UnzipRun(*this).Extract(IncludeList());
+    try {
+        status_ = UnzipRun(*this).Extract(IncludeList());
+    } catch (const std::exception&) {
+        status_ = 1;
+    }
     return status_ != 0;
 }
 

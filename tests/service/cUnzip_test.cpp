@@ -346,5 +346,51 @@ TEST_F(cUnzipTest, LargeEntriesComeOutWholeAndDamageIsCaught)
     }
 }
 
+void PutLe(std::string& bytes, std::size_t at, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A small archive whose zip64 end record gives the central directory's offset and size so that
+// their sum wraps past 2^64 and lands inside the file.
+std::string WrappingZip64(std::uint64_t directorySize)
+{
+    standin::ZipWriter writer;
+    writer.Add("a.txt", "hello");
+    std::string zip = writer.Finish();
+    const std::string end = zip.substr(zip.size() - 22);
+    zip.resize(zip.size() - 22);
+    const std::uint64_t recordAt = zip.size();
+    std::string record(56, '\0');
+    PutLe(record, 0, 0x06064b50, 4);
+    PutLe(record, 4, 44, 8);
+    PutLe(record, 24, 1, 8);
+    PutLe(record, 32, 1, 8);
+    PutLe(record, 40, directorySize, 8);
+    PutLe(record, 48, 0 - directorySize + 16, 8); // offset + size == 16
+    std::string locator(20, '\0');
+    PutLe(locator, 0, 0x07064b50, 4);
+    PutLe(locator, 8, recordAt, 8);
+    PutLe(locator, 16, 1, 4);
+    return zip + record + locator + end;
+}
+
+TEST_F(cUnzipTest, DirectoryOffsetAndSizeThatWrapAreADamagedArchive)
+{
+    for (const std::uint64_t size : { std::uint64_t { 0xF000000000000000 }, std::uint64_t { 3500000000 } }) {
+        SCOPED_TRACE(size);
+        test::WriteBytes(out_ / "wrap.zip", WrappingZip64(size));
+        const fs::path target = out_ / "x";
+        fs::create_directories(target);
+        cUnzip zip = Extractor("unused");
+        zip.SetZipFile((out_ / "wrap.zip").string());
+        zip.SetUnzipFolder(target.string());
+        EXPECT_NE(zip.Directory(), 0);
+        EXPECT_TRUE(zip.Unzip());
+        EXPECT_NE(zip.Status(), 0);
+    }
+}
+
 } // namespace
 } // namespace quillon
