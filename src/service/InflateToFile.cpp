@@ -1,5 +1,7 @@
 #include "service/InflateToFile.h"
 
+#include "service/ZipLimits.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -167,7 +169,10 @@ bool InflateThroughWriter(
     z_stream& stream, const unsigned char* input, std::uint64_t inputSize, const DeflatedEntry& entry, int fd)
 {
     // Reserving the blocks first means a full disk fails here rather than midway, and nothing is
-    // left for the file system to allocate when the finished file replaces the old one.
+    // left for the file system to allocate when the finished file replaces the old one. Only a
+    // size the packed data can honestly give is reserved: a header may claim anything.
+    if (!PlausibleZipEntry(entry.packedSize, entry.size))
+        return false;
     if (::posix_fallocate(fd, 0, static_cast<off_t>(entry.size)) != 0)
         return false;
     BufferWriter writer(fd);

@@ -1,7 +1,9 @@
 #include "service/cUnzip.h"
 
+#include "base/Log.h"
 #include "service/InflateToFile.h"
 #include "service/ZipDirectory.h"
+#include "service/ZipLimits.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -169,7 +171,9 @@ private:
     void ExtractEntry(archive* a, archive_entry* entry, const std::string& path);
     bool MayReplace(const fs::path& target, archive_entry* entry);
     bool FastPathFits(archive* a, archive_entry* entry) const;
-    bool CopyData(archive* a, int fd);
+    bool CopyData(archive* a, int fd, std::uint64_t limit);
+    // The most the current entry may unpack to, or nothing when it may not be unpacked at all.
+    std::optional<std::uint64_t> EntryLimit(archive* a, archive_entry* entry, const std::string& path) const;
     // Hands every data block of the current entry to `consume` (bytes, size, offset); false on a
     // read error (a bad CRC included) or when `consume` gives up.
     template <typename Consume> bool ForEachBlock(archive* a, Consume&& consume);
@@ -179,12 +183,16 @@ private:
     std::map<std::uint64_t, const ZipDirectoryEntry*> byOffset_;
     bool fatal_ = false;
     int failures_ = 0;
+    std::uint64_t budget_ = 0; // what the rest of the run may still unpack
 };
 
 UnzipRun::UnzipRun(cUnzip& owner)
     : owner_(owner)
     , directory_(ReadZipDirectory(owner.zipFile_))
 {
+    std::error_code error;
+    const std::uintmax_t archiveBytes = fs::file_size(owner.zipFile_, error);
+    budget_ = ZipTotalBudget(error ? 0 : archiveBytes);
     for (const ZipDirectoryEntry& entry : directory_.entries)
         byOffset_.emplace(entry.localOffset, &entry);
 }
@@ -353,6 +361,11 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
     target /= pieces->back();
     if (!MayReplace(target, entry))
         return;
+    const std::optional<std::uint64_t> limit = EntryLimit(a, entry, path);
+    if (!limit) {
+        ++failures_;
+        return;
+    }
     if (owner_.Progress)
         owner_.Progress(ToBackslashes(path), 1);
 
@@ -368,15 +381,19 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         if (fast == InflateResult::NotPossible && ::ftruncate(fd, 0) != 0)
             fast = InflateResult::Failed;
     }
-    bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd) : fast == InflateResult::Done;
+    bool ok = fast == InflateResult::NotPossible ? CopyData(a, fd, *limit) : fast == InflateResult::Done;
     if (ok && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = { { archive_entry_mtime(entry), 0 }, { archive_entry_mtime(entry), 0 } };
         ::futimens(fd, times);
     }
     ok = (::close(fd) == 0) && ok;
     std::error_code error;
-    if (ok)
+    if (ok) {
+        struct stat written { };
+        if (::stat(part.c_str(), &written) == 0)
+            budget_ -= std::min<std::uint64_t>(budget_, static_cast<std::uint64_t>(written.st_size));
         fs::rename(part, target, error);
+    }
     if (!ok || error) {
         fs::remove(part, error);
         ++failures_;
@@ -429,11 +446,35 @@ template <typename Consume> bool UnzipRun::ForEachBlock(archive* a, Consume&& co
     }
 }
 
-bool UnzipRun::CopyData(archive* a, int fd)
+// The entry stops as soon as it passes `limit`: its declared size, or what the run has left.
+bool UnzipRun::CopyData(archive* a, int fd, std::uint64_t limit)
 {
     return ForEachBlock(a, [&](const char* bytes, std::size_t size, la_int64_t offset) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) > limit
+            || size > limit - static_cast<std::uint64_t>(offset))
+            return false;
         return ::lseek(fd, offset, SEEK_SET) >= 0 && WriteAll(fd, bytes, size);
     });
+}
+
+std::optional<std::uint64_t> UnzipRun::EntryLimit(archive* a, archive_entry* entry, const std::string& path) const
+{
+    std::optional<std::uint64_t> declared;
+    std::uint64_t packed = 0;
+    if (const ZipDirectoryEntry* central = Central(a)) {
+        declared = central->size;
+        packed = central->packedSize;
+    } else if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
+        declared = static_cast<std::uint64_t>(archive_entry_size(entry));
+        packed = declared.value(); // nothing to compare with: the run's budget still holds
+    }
+    const std::uint64_t size = declared.value_or(budget_);
+    if ((declared && !PlausibleZipEntry(packed, size)) || size > budget_) {
+        LogLine("unzip: refused " + ToBackslashes(path) + ": it claims " + std::to_string(size) + " bytes from "
+            + std::to_string(packed));
+        return std::nullopt;
+    }
+    return size;
 }
 
 void cUnzip::SetZipFile(std::string path)

@@ -392,5 +392,44 @@ TEST_F(cUnzipTest, DirectoryOffsetAndSizeThatWrapAreADamagedArchive)
     }
 }
 
+// Writes `claimed` as the uncompressed size in both headers of a one-entry archive.
+std::string ClaimingSize(std::string zip, std::uint32_t claimed)
+{
+    PutLe(zip, 22, claimed, 4);
+    PutLe(zip, zip.find("PK\x01\x02") + 24, claimed, 4);
+    return zip;
+}
+
+TEST_F(cUnzipTest, BombsStopAtTheirDeclaredSizeOrAreRefused)
+{
+    const std::string zeros(8u << 20, '\0'); // packs a thousand to one
+    const auto archive = [](const std::string& data, int level) {
+        standin::ZipWriter writer;
+        writer.Add("bomb.txt", data, level);
+        writer.Add("fine.txt", "a small entry still comes out");
+        return writer.Finish();
+    };
+    struct Case {
+        const char* name;
+        std::string zip;
+    };
+    const Case cases[] = {
+        { "honest bomb", archive(zeros, 9) },
+        { "claims size 0", ClaimingSize(archive(zeros, 9), 0) },
+        { "claims 4 GB", ClaimingSize(archive("hello", 9), 0xFFFFFFF0u) },
+        { "stored, claims less", ClaimingSize(archive(std::string(3u << 20, 'x'), 0), 1u << 20) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir target;
+        test::WriteBytes(out_ / "bomb.zip", c.zip);
+        cUnzip zip = Extractor("unused");
+        zip.SetZipFile((out_ / "bomb.zip").string());
+        zip.SetUnzipFolder(target.path().string());
+        EXPECT_TRUE(zip.Unzip());
+        EXPECT_EQ(FilesUnder(target.path()), std::vector<std::string> { "fine.txt" }) << "nothing of the bomb stays";
+    }
+}
+
 } // namespace
 } // namespace quillon
