@@ -1,8 +1,10 @@
 #include "base/FileStore.h"
 
+#include "base/Log.h"
+
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -64,28 +66,43 @@ std::string TempSuffix()
 
 } // namespace
 
-std::string ReadWholeFile(const fs::path& path)
+std::optional<std::string> ReadFileBytes(const fs::path& path, std::uint64_t maxBytes)
 {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return {};
-    // "Without sharing": a file someone else holds a lock on reads as nothing.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return {};
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return std::nullopt;
     std::string data;
+    data.reserve(static_cast<std::size_t>(info.st_size));
     std::array<char, 65536> buffer {};
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return {};
+            return std::nullopt;
         }
         if (n == 0)
             break;
+        if (static_cast<std::uint64_t>(n) > maxBytes - data.size())
+            return std::nullopt; // it grew while we read
         data.append(buffer.data(), static_cast<std::size_t>(n));
     }
     return data;
+}
+
+std::string ReadWholeFile(const fs::path& path)
+{
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        LogLine("cannot read " + path.string());
+        return {};
+    }
+    return std::move(*bytes);
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes)

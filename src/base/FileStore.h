@@ -1,13 +1,23 @@
 #pragma once
 // Files as the programs keep them: bytes in, bytes out, one char per byte.
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillon {
 
-// The whole file as bytes. A missing file reads as "" and is not created; "" also when it cannot
-// be opened or another program holds a lock on it.
+inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
+
+// The whole file as bytes, read with read-only access and no lock, so another reader never
+// gets in the way. A missing file reads as "" (and is not created); a file that is there but
+// cannot be read, or holds more than `maxBytes`, gives nothing.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uint64_t maxBytes = kNoSizeLimit);
+
+// ReadFileBytes for callers to whom an unreadable file is as good as an empty one; the failure
+// goes to the log.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file's content with `bytes`: written to a temporary file beside it, flushed and

@@ -1,6 +1,7 @@
 #include "base/IniFiles.h"
 
 #include "base/FileStore.h"
+#include "base/Log.h"
 #include "base/Numbers.h"
 
 #include <strings.h>
@@ -170,17 +171,23 @@ std::string WriteSettingToText(
 
 std::string ReadSetting(std::string_view section, std::string_view key, const fs::path& file)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
+    const std::optional<std::string> text = ReadFileBytes(file, kMaxSettingsBytes);
+    if (!text) {
+        LogLine("settings: cannot read " + file.string());
         return {};
-    return ReadSettingFromText(ReadWholeFile(file), section, key);
+    }
+    return ReadSettingFromText(*text, section, key);
 }
 
 bool WriteSetting(std::string_view section, std::string_view key, std::string_view value, const fs::path& file)
 {
-    std::error_code ec;
-    const std::string text = fs::is_regular_file(file, ec) ? ReadWholeFile(file) : std::string();
-    return WriteFileAtomic(file, WriteSettingToText(text, section, key, value));
+    // A file that is there but cannot be read is left as it is rather than replaced by one key.
+    const std::optional<std::string> text = ReadFileBytes(file, kMaxSettingsBytes);
+    if (!text) {
+        LogLine("settings: cannot read " + file.string() + ", nothing written");
+        return false;
+    }
+    return WriteFileAtomic(file, WriteSettingToText(*text, section, key, value));
 }
 
 std::string ReadTFilterState(const fs::path& controlIni)

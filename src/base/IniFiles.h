@@ -2,6 +2,7 @@
 // Settings files with the behaviour of Windows profile files: section and key names match
 // without regard to letter case, a value reads back cut to 254 characters, a missing file or key
 // reads "", and a write keeps every other line, comment and section as it was.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace quillon {
 
 inline constexpr std::string_view kApplicationSection = "APPLICATION";
 inline constexpr std::size_t kMaxSettingLength = 254;
+// A settings file larger than this is no settings file of ours: it reads as missing and is never
+// rewritten.
+inline constexpr std::uint64_t kMaxSettingsBytes = 1u << 20;
 
 std::string ReadSetting(std::string_view section, std::string_view key, const std::filesystem::path& file);
 

@@ -62,17 +62,27 @@ TEST(FindNoCase, NamesThatAreNotPlainNamesNameNoFile)
     EXPECT_EQ(FindNoCase(cats, "a.b.teevee.txt"), cats / "a.b.teevee.txt") << "a plain name is kept";
 }
 
-TEST(ReadWholeFile, LockedOrUnopenableFileReadsEmpty)
+TEST(ReadWholeFile, AFileOthersHoldStillReadsWholeAndAnUnreadableOneIsAnError)
 {
     TempDir dir;
     WriteBytes(dir / "held.txt", "content");
-    const int holder = ::open((dir / "held.txt").c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "");
-    ::close(holder);
-    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content");
-    EXPECT_EQ(ReadWholeFile(dir / "no-such-folder" / "x.txt"), "");
+    for (const int lock : { LOCK_SH, LOCK_EX }) {
+        const int holder = ::open((dir / "held.txt").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, lock), 0);
+        EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content") << "another run reading at the same moment";
+        EXPECT_EQ(ReadFileBytes(dir / "held.txt"), "content");
+        ::close(holder);
+    }
+    fs::permissions(dir / "held.txt", fs::perms::owner_read);
+    EXPECT_EQ(ReadWholeFile(dir / "held.txt"), "content") << "read-only";
+
+    EXPECT_EQ(ReadFileBytes(dir / "no-such-folder" / "x.txt"), "") << "missing reads as empty";
+    fs::create_directory(dir / "folder.txt");
+    EXPECT_EQ(ReadFileBytes(dir / "folder.txt"), std::nullopt) << "there but not readable as a file";
+    EXPECT_EQ(ReadWholeFile(dir / "folder.txt"), "");
+    EXPECT_EQ(ReadFileBytes(dir / "held.txt", 6), std::nullopt) << "larger than allowed";
+    EXPECT_EQ(ReadFileBytes(dir / "held.txt", 7), "content");
 }
 
 TEST(WriteFileAtomic, ReplacesContentAndLeavesNoTemporaryFile)

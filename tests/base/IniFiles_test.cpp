@@ -76,6 +76,20 @@ TEST(WriteSetting, CreatesAMissingFileAndReadsBack)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(Settings, AFileTooLargeToBeOursIsNeitherReadNorRewritten)
+{
+    TempDir dir;
+    const auto ini = dir / "Control.ini";
+    const std::string huge = "[APPLICATION]\r\nServiceHost=elsewhere\r\n" + std::string(2u << 20, '\n');
+    WriteBytes(ini, huge);
+    EXPECT_EQ(ReadSetting("APPLICATION", "ServiceHost", ini), "");
+    EXPECT_FALSE(WriteSetting("APPLICATION", "TFilterState", "1", ini));
+    EXPECT_TRUE(ReadBytes(ini) == huge);
+
+    WriteBytes(ini, "[APPLICATION]\r\nServiceHost=here\r\n" + std::string(1000, '\n'));
+    EXPECT_EQ(ReadSetting("APPLICATION", "ServiceHost", ini), "here");
+}
+
 struct FlagCase {
     const char* stored;
     bool filterChecked;
