@@ -3,6 +3,7 @@
 // stepped by its caller, who decides how long to wait and what to do between steps (let window
 // events run, check a time limit): the request rules stay in plain code, the sockets here.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,33 @@ public:
 };
 
 using BytesReceived = std::function<void(std::size_t)>;
+
+// A transfer that receives no byte of its reply for this long has failed, whatever limit its
+// request has otherwise (a service that stalls after the headers, or never answers).
+inline constexpr long kNoProgressLimitMs = 30000;
+
+// Tells, step by step, whether a transfer has gone quiet for longer than kNoProgressLimitMs.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(std::int64_t nowMs)
+        : lastMs_(nowMs)
+    {
+    }
+    // True when nothing has arrived for too long; `received` is the body's size so far.
+    bool Stalled(std::size_t received, std::int64_t nowMs)
+    {
+        if (received != received_) {
+            received_ = received;
+            lastMs_ = nowMs;
+            return false;
+        }
+        return nowMs - lastMs_ > kNoProgressLimitMs;
+    }
+
+private:
+    std::size_t received_ = 0;
+    std::int64_t lastMs_;
+};
 
 class HttpEngine {
 public:

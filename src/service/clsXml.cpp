@@ -65,6 +65,7 @@ std::string clsXml::Send(const PolledRequest& polled)
     HttpEngine& http = runtime_.http ? *runtime_.http : DefaultHttpEngine();
     const std::int64_t start = clock.TickMs();
     std::unique_ptr<HttpTransfer> transfer = http.Start(ToHttp(polled));
+    ProgressWatch watch(start);
 
     for (;;) {
         if (transfer->Step(polled.synchronous ? 100 : kPollWaitMs)) {
@@ -73,6 +74,11 @@ std::string clsXml::Send(const PolledRequest& polled)
                 return {};
             }
             return std::move(transfer->Body());
+        }
+        if (watch.Stalled(transfer->Body().size(), clock.TickMs())) {
+            LogLine(polled.method + " " + polled.url + " failed: nothing received for "
+                + std::to_string(kNoProgressLimitMs / 1000) + " s");
+            return {};
         }
         if (polled.synchronous)
             continue;

@@ -22,15 +22,24 @@ std::string GetUrlContent(const Runtime& runtime, std::string_view url)
         onBytes = [&progress](std::size_t bytes) { progress.advance(bytes); };
 
     HttpEngine& http = runtime.http ? *runtime.http : DefaultHttpEngine();
+    Clock& clock = runtime.clock ? *runtime.clock : DefaultClock();
     std::unique_ptr<HttpTransfer> transfer = http.Start(request, onBytes, kUrlReadPiece);
+    ProgressWatch watch(clock.TickMs());
+    bool stalled = false;
     do {
         runtime.Pump();
-    } while (!transfer->Step(10));
+        stalled = watch.Stalled(transfer->Body().size(), clock.TickMs());
+    } while (!stalled && !transfer->Step(10));
 
-    if (transfer->Failed())
-        LogLine("GET " + request.url + " failed: " + transfer->Error());
     if (progress.reset)
         progress.reset();
+    if (stalled) {
+        LogLine(
+            "GET " + request.url + " failed: nothing received for " + std::to_string(kNoProgressLimitMs / 1000) + " s");
+        return {};
+    }
+    if (transfer->Failed())
+        LogLine("GET " + request.url + " failed: " + transfer->Error());
     return std::move(transfer->Body());
 }
 

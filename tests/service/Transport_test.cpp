@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -109,6 +111,53 @@ TEST_F(TransportTest, LimitsEndWhenElapsedIsStrictlyGreater)
         EXPECT_EQ(c.call(xml, Url("/never.php")), "") << c.name;
         EXPECT_EQ(pumps, c.expectedPumps) << c.name;
         EXPECT_EQ(clock.Slept(), c.expectedSleep) << c.name;
+    }
+}
+
+TEST_F(TransportTest, RequestsWithoutALimitEndAfterThirtySecondsWithNothingReceived)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const Runtime&, const std::string&)> call;
+    };
+    const Case cases[] = {
+        { "whole-URL download", [](const Runtime& r, const std::string& u) { return GetUrlContent(r, u); } },
+        { "polled, no limit",
+            [](const Runtime& r, const std::string& u) {
+                PolledRequest request;
+                request.url = u;
+                return clsXml(r).Send(request);
+            } },
+        { "polled, synchronous",
+            [](const Runtime& r, const std::string& u) {
+                PolledRequest request;
+                request.url = u;
+                request.synchronous = true;
+                return clsXml(r).Send(request);
+            } },
+    };
+    standin_->RouteAny("/stall.php", [](const Request&) { return Reply { "far too late" }; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin_->InjectFault("/stall.php", Fault { FaultKind::Delay, 4000, 1 });
+        FakeClock clock;
+        runtime_.clock = &clock;
+        runtime_.pumpEvents = [&clock] { clock.Advance(1000); };
+        // The synchronous request lets no events run: its clock moves on by itself.
+        std::atomic<bool> done { false };
+        std::thread ticker([&] {
+            while (!done) {
+                clock.Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply = c.call(runtime_, Url("/stall.php"));
+        done = true;
+        ticker.join();
+        EXPECT_EQ(reply, "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+        EXPECT_GE(clock.TickMs(), 30000);
     }
 }
 
