@@ -147,6 +147,8 @@ void CTKUnrar::ConsiderTextFile(const std::string& name, bool& nfoSeen)
 {
     if (Lower(name).find(".nfo") != std::string::npos)
         nfoSeen = true;
+    if (toUnpack_.size() >= kMaxUnpackedTextFiles)
+        return;
     const std::string plain = PlainEntryName(name);
     if (plain.empty())
         return;

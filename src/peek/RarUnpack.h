@@ -14,5 +14,8 @@ int UnpackRarEntries(
     std::string_view archive, const std::vector<std::string>& names, const std::filesystem::path& folder);
 
 inline constexpr std::size_t kMaxUnpackedText = 16 * 1024 * 1024;
+// A listing unpacks at most this many text files; a real post carries one NFO and a few lists,
+// an archive with thousands of them only means to fill the folder.
+inline constexpr std::size_t kMaxUnpackedTextFiles = 16;
 
 } // namespace quillon

@@ -244,6 +244,27 @@ TEST(CTKUnrar, NfoAlreadyThereIsNotUnpackedAgain)
     EXPECT_EQ(ReadBytes(folders.tmp / "fresh.txt"), "new fresh");
 }
 
+TEST(CTKUnrar, OnlyTheFirstFewTextFilesAreUnpacked)
+{
+    Folders folders;
+    std::vector<test::Rar5Entry> entries;
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%04d.nfo", i);
+        entries.push_back({ .name = name, .data = "x" });
+        expected += std::string(name) + "-@-1|";
+    }
+    EXPECT_EQ(folders.List(test::BuildRar5(entries)), expected) << "every entry is still listed";
+    std::vector<std::string> unpacked;
+    for (const auto& entry : fs::directory_iterator(folders.tmp))
+        unpacked.push_back(entry.path().filename().string());
+    std::sort(unpacked.begin(), unpacked.end());
+    ASSERT_EQ(unpacked.size(), 16u) << "a real post carries a few text files, not thousands";
+    EXPECT_EQ(unpacked.front(), "n0000.nfo");
+    EXPECT_EQ(unpacked.back(), "n0015.nfo");
+}
+
 TEST(CTKUnrar, FixtureTextFilesLandInTmpWithoutTheirFolders)
 {
     Folders folders;
