@@ -13,6 +13,10 @@
 
 namespace quillon {
 
+// No reply of the service comes near this; a body that would grow past a request's cap ends the
+// transfer as failed, with nothing of it kept.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t { 512 } << 20;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -20,6 +24,7 @@ struct HttpRequest {
     std::optional<std::string> body; // sent only when set (also an empty one)
     bool bypassCache = false; // ask every cache on the way for a fresh reply
     long connectTimeoutMs = 0; // 0: the library's default
+    std::size_t maxBodyBytes = kMaxReplyBytes;
 };
 
 class HttpTransfer {

@@ -7,6 +7,7 @@
 #include "peek/cDecoder.h"
 #include "service/cUnzip.h"
 
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -56,8 +57,13 @@ int CmdPeekArticle(Invocation& call)
         return kUsage;
     if (!Readable(call, call.args[0]))
         return kFailed;
-    const std::string article = ReadWholeFile(call.args[0]);
-    const std::string result = DecodePeekArticle(article, TmpFolder(call));
+    const std::optional<std::string> article = ReadFileBytes(call.args[0], kMaxArticleBytes);
+    if (!article) {
+        call.err << "quillon-cli: cannot read " << call.args[0] << " (or it is larger than " << (kMaxArticleBytes >> 20)
+                 << " MB)\n";
+        return kFailed;
+    }
+    const std::string result = DecodePeekArticle(*article, TmpFolder(call));
     call.out << result << "\n";
     return result == "Failed" ? kFailed : kOk;
 }

@@ -176,6 +176,10 @@ std::string DecodeRarSegment(std::string_view name, std::string_view block, cons
 std::string DecodePeekArticle(std::string_view article, const fs::path& tmpDir)
 {
     try {
+        if (article.size() > kMaxArticleBytes) {
+            LogLine("peek: the article is larger than " + std::to_string(kMaxArticleBytes) + " bytes");
+            return "Failed";
+        }
         if (article.find(kBegin) == std::string_view::npos)
             return "";
         const std::string block = CutBlock(article);

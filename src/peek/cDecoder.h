@@ -2,6 +2,7 @@
 // Turns the body of one news article into the list of files of the RAR archive it starts: cuts
 // the yEnc block out, makes it read as part 1, decodes it, checks for the RAR signature, writes
 // the bytes to a temporary file and lists that file.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,8 +10,12 @@
 
 namespace quillon {
 
+// No article of a RAR volume's first segment comes near this size.
+inline constexpr std::size_t kMaxArticleBytes = std::size_t { 64 } << 20;
+
 // The listing text of ListRarFile, "" when the article holds no yEnc block or no RAR data, or
-// "Failed" on any error. `tmpDir` is the program's temporary folder.
+// "Failed" on any error, an article larger than kMaxArticleBytes included. `tmpDir` is the
+// program's temporary folder.
 std::string DecodePeekArticle(std::string_view article, const std::filesystem::path& tmpDir);
 
 // The text after the first "name=" on the block's first line, "" when that line has none.

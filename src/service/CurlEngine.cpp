@@ -22,6 +22,7 @@ public:
     CurlTransfer(const HttpRequest& request, BytesReceived onBytes, std::size_t maxPiece)
         : onBytes_(std::move(onBytes))
         , maxPiece_(maxPiece)
+        , maxBody_(request.maxBodyBytes)
         , multi_(curl_multi_init())
         , easy_(curl_easy_init())
     {
@@ -105,6 +106,11 @@ private:
     {
         auto* transfer = static_cast<CurlTransfer*>(self);
         const std::size_t total = size * count;
+        if (total > transfer->maxBody_ - std::min(transfer->maxBody_, transfer->body_.size())) {
+            transfer->body_ = std::string(); // its memory goes back at once
+            transfer->tooLarge_ = true;
+            return 0; // ends the transfer
+        }
         transfer->body_.append(data, total);
         if (transfer->onBytes_) {
             const std::size_t piece = transfer->maxPiece_ ? transfer->maxPiece_ : total;
@@ -121,7 +127,9 @@ private:
             if (message->msg != CURLMSG_DONE)
                 continue;
             done_ = true;
-            if (message->data.result != CURLE_OK)
+            if (tooLarge_)
+                Fail("the reply is larger than " + std::to_string(maxBody_) + " bytes");
+            else if (message->data.result != CURLE_OK)
                 Fail(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(message->data.result));
         }
     }
@@ -135,6 +143,8 @@ private:
 
     BytesReceived onBytes_;
     std::size_t maxPiece_;
+    std::size_t maxBody_;
+    bool tooLarge_ = false;
     CURLM* multi_;
     CURL* easy_;
     curl_slist* headerList_ = nullptr;

@@ -87,9 +87,10 @@ std::string CallEndpoint(
     const Endpoint& endpoint = EndpointFor(row);
     Clock& clock = runtime.clock ? *runtime.clock : DefaultClock();
     const std::string url = EndpointUrl(endpoint, host, values, RandomString(clock));
+    const std::size_t maxBytes = row == Row::FetchNfoByPostId ? kMaxNfoBytes : kMaxReplyBytes;
     switch (endpoint.engine) {
     case Engine::UrlContent:
-        return GetUrlContent(runtime, url);
+        return GetUrlContent(runtime, url, maxBytes);
     case Engine::Submit:
         return clsXml(runtime).SubmitDataAsString(url, "");
     case Engine::Polled:
@@ -101,6 +102,7 @@ std::string CallEndpoint(
     if (endpoint.limitMs > 0)
         request.limitMs = endpoint.limitMs;
     request.synchronous = endpoint.synchronous;
+    request.maxBytes = maxBytes;
     return clsXml(runtime).Send(request);
 }
 

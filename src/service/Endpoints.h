@@ -70,7 +70,11 @@ bool IsTokenKey(std::string_view queryText);
 std::string EndpointUrl(const Endpoint& endpoint, std::string_view host, std::initializer_list<std::string_view> values,
     std::string_view token);
 
-// Sends one request as its row says and returns the reply bytes ("" on any failure).
+// The largest NFO reply taken; anything larger is no NFO.
+inline constexpr std::size_t kMaxNfoBytes = std::size_t { 16 } << 20;
+
+// Sends one request as its row says and returns the reply bytes ("" on any failure, a reply
+// larger than the row allows included).
 std::string CallEndpoint(
     const Runtime& runtime, std::string_view host, Row row, std::initializer_list<std::string_view> values = {});
 

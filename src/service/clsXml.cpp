@@ -27,6 +27,7 @@ HttpRequest ToHttp(const PolledRequest& polled)
         request.headers.emplace_back("Content-Encoding", "text/html");
     }
     request.body = polled.body;
+    request.maxBodyBytes = polled.maxBytes;
     return request;
 }
 

@@ -2,6 +2,7 @@
 // The service client's request engine: one request at a time, polled until it completes or its
 // time limit passes, letting window events run between polls. Failures come back as "" (the
 // callers test for "" or for the marker they expect); HTTP status codes are never looked at.
+#include "base/HttpEngine.h"
 #include "base/Runtime.h"
 
 #include <optional>
@@ -19,6 +20,7 @@ struct PolledRequest {
     std::optional<int> limitMs; // nothing: wait until complete
     bool pauseOnGiveUp = true; // 10 ms pause before giving up
     bool synchronous = false; // blocks without letting window events run
+    std::size_t maxBytes = kMaxReplyBytes; // a larger reply gives ""
 };
 
 class clsXml {

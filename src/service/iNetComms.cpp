@@ -9,9 +9,10 @@
 
 namespace quillon {
 
-std::string GetUrlContent(const Runtime& runtime, std::string_view url)
+std::string GetUrlContent(const Runtime& runtime, std::string_view url, std::size_t maxBytes)
 {
     HttpRequest request;
+    request.maxBodyBytes = maxBytes;
     request.url = std::string(url);
     request.bypassCache = true;
     request.connectTimeoutMs = kUrlConnectTimeoutMs;

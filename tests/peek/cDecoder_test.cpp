@@ -65,6 +65,8 @@ TEST(DecodePeekArticle, OutcomesByArticle)
         { "folders in the name", FirstSegmentReply(rar, "../../x.rar"), "Failed" },
         { "Windows folders in the name", FirstSegmentReply(rar, "..\\x.rar"), "Failed" },
         { "dots for a name", FirstSegmentReply(rar, "..rar"), listing },
+        { "larger than any first segment", FirstSegmentReply(rar, "x.rar") + std::string(kMaxArticleBytes, ' '),
+            "Failed" },
     };
     for (const Case& c : cases) {
         ProgramFolder folder;

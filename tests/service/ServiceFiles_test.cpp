@@ -3,6 +3,7 @@
 #include "base/FileStore.h"
 #include "loader/LoaderService.h"
 #include "service/CurlEngine.h"
+#include "service/Endpoints.h"
 #include "service/Service.h"
 
 #include "DataStore.h"
@@ -219,6 +220,20 @@ TEST_F(ServiceFilesTest, NzbArchiveGivesOnlyItsDocumentAndTouchesNoOtherFile)
     EXPECT_EQ(FetchNzb(Context(), "g", "127", "p", "Other", "1").document, "");
     EXPECT_EQ(FilesIn(Tmp()), expected);
     EXPECT_EQ(test::ReadBytes(Tmp() / "LastIndex"), "snapshot");
+}
+
+TEST_F(ServiceFilesTest, NfoLargerThanSixteenMegabytesIsNoNfo)
+{
+    for (const std::size_t size : { kMaxNfoBytes + 1, kMaxNfoBytes }) {
+        SCOPED_TRACE(size);
+        Answer("/vantor/FetchNfoByPostId.php", std::string(size, 'n'));
+        const std::string path = FetchNfoByPostId(Context(), "1", "g", "Big");
+        EXPECT_EQ(path.empty(), size > kMaxNfoBytes);
+        EXPECT_EQ(FilesIn(Tmp()).size(), size > kMaxNfoBytes ? 0u : 1u);
+        if (!path.empty()) {
+            EXPECT_EQ(fs::file_size(path), size + 2);
+        }
+    }
 }
 
 TEST_F(ServiceFilesTest, NfoIsWrittenOnlyWhenLongerThanFourCharacters)

@@ -161,6 +161,20 @@ TEST_F(TransportTest, RequestsWithoutALimitEndAfterThirtySecondsWithNothingRecei
     }
 }
 
+TEST_F(TransportTest, RepliesLargerThanTheirCapGiveNothing)
+{
+    const std::string body(300000, 'b');
+    standin_->RouteAny("/big.php", [body](const Request&) { return Reply { body }; });
+    EXPECT_EQ(GetUrlContent(runtime_, Url("/big.php"), body.size() - 1), "");
+    EXPECT_EQ(GetUrlContent(runtime_, Url("/big.php"), body.size()), body);
+    PolledRequest request;
+    request.url = Url("/big.php");
+    request.maxBytes = 1000;
+    EXPECT_EQ(clsXml(runtime_).Send(request), "");
+    request.maxBytes = body.size();
+    EXPECT_EQ(clsXml(runtime_).Send(request), body);
+}
+
 TEST_F(TransportTest, ErrorPagesAndEmptyRepliesComeBackAsText)
 {
     standin_->RouteAny("/page.php", [](const Request&) { return Reply { "normal" }; });
