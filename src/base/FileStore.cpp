@@ -119,7 +119,15 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes)
         ::unlink(temp.c_str());
         return false;
     }
+    // The new name itself must reach the disk too, or a power cut can bring the old file back.
+    SyncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     return true;
+}
+
+bool SyncFolder(const fs::path& folder)
+{
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
 PrivateFolder::PrivateFolder(const fs::path& parent)

@@ -29,6 +29,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // "\" or NUL. Names from the service (categories, titles) pass this before they become paths.
 bool IsPlainName(std::string_view name);
 
+// Flushes a folder's entries (a file renamed into it) to the disk; false on an error.
+bool SyncFolder(const std::filesystem::path& folder);
+
 // The entry of `folder` whose name equals `name` without regard to letter case; the exact
 // spelling wins when several match. Returns folder / name when there is none, and an empty path
 // (which names no file) when `name` is not a plain name.

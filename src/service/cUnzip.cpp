@@ -1,5 +1,6 @@
 #include "service/cUnzip.h"
 
+#include "base/FileStore.h"
 #include "base/Log.h"
 #include "service/InflateToFile.h"
 #include "service/ZipDirectory.h"
@@ -184,6 +185,7 @@ private:
     bool fatal_ = false;
     int failures_ = 0;
     std::uint64_t budget_ = 0; // what the rest of the run may still unpack
+    std::set<fs::path> touchedFolders_; // flushed once at the end of the run
 };
 
 UnzipRun::UnzipRun(cUnzip& owner)
@@ -312,6 +314,8 @@ int UnzipRun::Extract(const std::vector<std::string>& includeList)
         if (fatal_)
             break;
     }
+    for (const fs::path& folder : touchedFolders_)
+        SyncFolder(folder);
     return failures_ > 0 ? 1 : 0;
 }
 
@@ -386,6 +390,8 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         const timespec times[2] = { { archive_entry_mtime(entry), 0 }, { archive_entry_mtime(entry), 0 } };
         ::futimens(fd, times);
     }
+    // Flushed before it replaces the older file, so a power cut leaves one or the other whole.
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     std::error_code error;
     if (ok) {
@@ -393,6 +399,8 @@ void UnzipRun::ExtractEntry(archive* a, archive_entry* entry, const std::string&
         if (::stat(part.c_str(), &written) == 0)
             budget_ -= std::min<std::uint64_t>(budget_, static_cast<std::uint64_t>(written.st_size));
         fs::rename(part, target, error);
+        if (!error)
+            touchedFolders_.insert(target.parent_path());
     }
     if (!ok || error) {
         fs::remove(part, error);
