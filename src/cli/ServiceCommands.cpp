@@ -307,7 +307,8 @@ int CmdPeek(Invocation& call)
     const PostPeekTarget target = PeekTargetOfPost(
         [&] {
             return FetchNzb(session.Context(), post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title,
-                post.PostDate);
+                post.PostDate)
+                .document;
         },
         fileNumber);
     switch (target.step) {

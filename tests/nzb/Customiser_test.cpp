@@ -150,10 +150,10 @@ protected:
                    std::string_view, std::string_view index, std::string_view, std::string_view, std::string_view) {
             fetchedIndexes.emplace_back(index);
             if (document.empty())
-                return std::string("Nzb File Not Found On Server.");
+                return FetchedNzb { {}, "Nzb File Not Found On Server." };
             const fs::path saved = store.TmpDir() / "fetched.Nzb";
             WriteBytes(saved, document);
-            return saved.string();
+            return FetchedNzb { saved.string(), {} };
         };
     }
 

@@ -79,7 +79,7 @@ struct IndexRun {
             EXPECT_EQ(index, "1010001405");
             const auto path = dir / "The Post.Nzb";
             test::WriteBytes(path, nzb);
-            return path.string();
+            return FetchedNzb { path.string(), {} };
         };
         const ArchivePeek peek = [this](std::string_view id) {
             peeked.emplace_back(id);
@@ -128,7 +128,7 @@ TEST(FileIndex, NothingStoredWithoutRarVolumesOrFolders)
     RecordingAdminQueue queue;
     ProgramState state;
     EXPECT_FALSE(CreateFileIndex(std::nullopt, nullptr, nullptr, queue, state, Runtime {}));
-    const FetchNzbFunction noDocument = [](auto, auto, auto, auto, auto) { return std::string("Error"); };
+    const FetchNzbFunction noDocument = [](auto, auto, auto, auto, auto) { return FetchedNzb { {}, "Error" }; };
     EXPECT_FALSE(CreateFileIndex(FileIndexPost {}, noDocument, nullptr, queue, state, Runtime {}));
 }
 

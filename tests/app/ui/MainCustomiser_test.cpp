@@ -49,9 +49,9 @@ struct Harness {
         windowOptions.ticks = TickSource::Manual;
         window = std::make_unique<frmMain>(state, LocalStore(dir.path()), runtime, shell, std::move(windowOptions));
         QVERIFY(window->Load());
-        QTest::keyClicks(window->txtSearch, "anything");
-        QTest::keyClick(window->txtSearch, Qt::Key_Return);
-        QCOMPARE(window->lvFiles->model()->rowCount(), 1);
+        QTest::keyClicks(Ui(*window).txtSearch(), "anything");
+        QTest::keyClick(Ui(*window).txtSearch(), Qt::Key_Return);
+        QCOMPARE(Ui(*window).lvFiles()->model()->rowCount(), 1);
     }
 
     frmCustomiser* Customiser() const

@@ -78,7 +78,7 @@ private slots:
             fetched.push_back(std::string(index) + "@" + std::string(db));
             const fs::path saved = store.TmpDir() / (std::string(fileName) + ".Nzb");
             test::WriteBytes(saved, test::ServiceDocument(test::PostEntries(static_cast<int>(fetched.size()))));
-            return saved.string();
+            return FetchedNzb { saved.string(), {} };
         };
 
         ListWindow window;
@@ -106,7 +106,7 @@ private slots:
         int calls = 0;
         const FetchNzbFunction fetch = [&calls](auto, auto, auto, auto, auto) {
             ++calls;
-            return std::string();
+            return FetchedNzb {};
         };
         RandomSequence random;
         QCOMPARE(DownloadSelectedRows(window.lvFiles, window.list, fetch, store, random).result,
