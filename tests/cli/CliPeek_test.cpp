@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quillon {
 namespace {
 
@@ -127,7 +129,7 @@ protected:
         options.categories = 2;
         options.bigPosts = 50;
         options.posts = 50;
-        options.updates = 5;
+        options.updates = 30; // enough RAR posts among the newest for every archive shape
         standin::Generate(data_->path(), options);
     }
     static void TearDownTestSuite() { data_.reset(); }
@@ -165,9 +167,10 @@ TEST_F(CliPeekPostTest, EveryArchiveShapeOfTheGeneratedPosts)
 {
     standin::DataStore store(data_->path());
     const standin::Category& category = store.Categories().at(1);
-    int shapesSeen = 0;
-    // The newest posts, which the category's list shows without a letter.
-    for (std::int64_t number = category.posts; number > category.posts - 5; --number) {
+    std::set<standin::ArchiveShape> shapesSeen;
+    // The newest posts with a RAR set (the category's list shows them without a letter), until
+    // every archive shape has been peeked. Posts of other files (music sets) are passed over.
+    for (std::int64_t number = category.posts; number > category.posts - 30 && shapesSeen.size() < 5; --number) {
         const std::int64_t remoteId = category.FirstRemoteId() + number - 1;
         const std::optional<standin::Post> post = store.FindPost(remoteId);
         ASSERT_TRUE(post.has_value());
@@ -176,8 +179,9 @@ TEST_F(CliPeekPostTest, EveryArchiveShapeOfTheGeneratedPosts)
         for (std::size_t i = 0; i < files.size(); ++i)
             if (files[i].name.ends_with(".rar"))
                 rarFile = static_cast<int>(i) + 1;
-        ASSERT_NE(rarFile, 0);
-        ++shapesSeen;
+        if (rarFile == 0)
+            continue;
+        shapesSeen.insert(standin::ArchiveShapeOf(post->postId));
         const Result result = RunCli(folder_.path(),
             { "peek", category.RemoteName(), std::to_string(remoteId), "--file", std::to_string(rarFile) });
         const std::string expected = ExpectedListing(*post);
@@ -193,7 +197,7 @@ TEST_F(CliPeekPostTest, EveryArchiveShapeOfTheGeneratedPosts)
         EXPECT_EQ(first.status, 1) << remoteId;
         EXPECT_EQ(first.err, "Failed\n") << remoteId;
     }
-    EXPECT_EQ(shapesSeen, 5);
+    EXPECT_EQ(shapesSeen.size(), 5u);
 }
 
 } // namespace
