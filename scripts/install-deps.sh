@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libssl-dev libbrotli-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils ripgrep unzip ccache clang-format
+  clang libclang-rt-14-dev
   mariadb-server odbc-mariadb
 )
 

@@ -56,4 +56,7 @@ echo "== tests, normal build =="
 echo "== tests, sanitizer build =="
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
+echo "== fuzz targets, a few seconds each over their seeds =="
+bash scripts/fuzz.sh --smoke
+
 echo "== all tests passed in $(( $(date +%s) - start )) s =="

@@ -27,6 +27,9 @@ inline char LowerAscii(char c)
 }
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// The text without the blanks (spaces) at its start and end.
+std::string_view TrimBlanks(std::string_view text);
+
 // Lower-cases the text, then upper-cases every letter a-z that starts the text or follows a
 // character outside a-z. "the 2nd PART" gives "The 2Nd Part".
 std::string TitleCase(std::string_view text);

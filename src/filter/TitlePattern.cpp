@@ -1,5 +1,6 @@
 #include "filter/TitlePattern.h"
 
+#include "base/Text.h"
 #include "filter/RegularExpressions.h"
 
 #include <algorithm>
@@ -76,15 +77,6 @@ std::string BuildRunPattern(const WordBar& bar)
     return pattern;
 }
 
-std::string TrimBlanks(std::string_view text)
-{
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return "";
-    const std::size_t end = text.find_last_not_of(' ');
-    return std::string(text.substr(start, end - start + 1));
-}
-
 } // namespace
 
 std::string BuildTitleRegex(const WordBar& bar, bool& useRange)
@@ -104,14 +96,14 @@ std::string BuildTitleRegex(const WordBar& bar, bool& useRange)
 std::string RemoveEveryOccurrence(std::string_view title, std::string_view cut)
 {
     if (cut.empty())
-        return TrimBlanks(title);
+        return std::string(TrimBlanks(title));
     std::string result;
     result.reserve(title.size());
     for (;;) {
         const std::size_t at = title.find(cut);
         if (at == std::string_view::npos) {
             result += title;
-            return TrimBlanks(result);
+            return std::string(TrimBlanks(result));
         }
         result += title.substr(0, at);
         title.remove_prefix(at + cut.size());

@@ -23,19 +23,6 @@ std::string CleanEditedTitle(std::string_view text)
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
-
-namespace {
-
 // Where the post shown at `record` of fill `fill` is now: the same record while the rows are
 // that fill's (a re-sort may have moved it), else the first row showing the same line.
 std::optional<std::size_t> RowOfPost(

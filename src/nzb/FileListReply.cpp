@@ -1,20 +1,13 @@
 #include "nzb/FileListReply.h"
 
+#include "base/Text.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 
 namespace quillon {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 // Field `index` of `record` split at `separator`, or nothing when there are fewer fields.
 std::optional<std::string_view> Field(std::string_view record, char separator, std::size_t index)

@@ -2,6 +2,7 @@
 
 #include "base/FileStore.h"
 #include "base/Numbers.h"
+#include "base/Text.h"
 #include "service/Endpoints.h"
 #include "service/cUnzip.h"
 
@@ -28,15 +29,6 @@ bool StartsWithZipHeader(std::string_view reply)
 std::string_view WithoutTrailer(std::string_view reply)
 {
     return reply.substr(0, reply.size() >= kZipTrailer ? reply.size() - kZipTrailer : 0);
-}
-
-std::string TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
 }
 
 // Unpacks an archive into a folder, replacing files there; true when all went well.

@@ -3,19 +3,11 @@
 #include "base/Clock.h"
 #include "base/HttpEngine.h"
 #include "base/Log.h"
+#include "base/Text.h"
 #include "service/CurlEngine.h"
 
 namespace quillon {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 HttpRequest ToHttp(const PolledRequest& polled)
 {
