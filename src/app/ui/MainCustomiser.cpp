@@ -68,7 +68,7 @@ frmCustomiser* ViewFiles(frmMain& window, QTreeView* lvFiles, RandomSequence& ra
         .adminQueue = nullptr,
         .renameTarget = MainListTarget(window, lvFiles),
         .mainWindow = &window,
-        .rarPeek = {},
+        .rarPeek = window.RarPeek(),
         .openDocument = {} };
     return ShowPostCustomiser(post, std::move(context));
 }
