@@ -10,7 +10,9 @@
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
+#include "nzb/ui/frmCustomiser.h"
 #include "peek/ui/frmRarPeekerMessage.h"
+#include "service/ui/frmListView.h"
 #include "support/AdminDb.h"
 #include "support/MainUi.h"
 #include "support/Standin.h"
@@ -18,6 +20,8 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -256,6 +260,43 @@ private slots:
         QCOMPARE(test::QueryValue(*db, "SELECT nfo" + where),
             "File List For " + title + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\n"
                 + inside.substr(0, inside.find('\\')) + "\r\n\r\n");
+    }
+
+    void renameFromTheCustomiserQueuesUpdateTitleInTheDatabase()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+
+        Program p(*connection);
+        frmMain& w = p.Start();
+        ChooseCategory(w, 0);
+        SelectRows(w, { 0 });
+        const clsNzbListItems post = w.Index().Files().Item(0);
+        Ui(w).mnuNzbViewFiles()->trigger();
+        frmCustomiser* customiser = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* each = qobject_cast<frmCustomiser*>(top); each && each->isVisible())
+                customiser = each;
+        QVERIFY(customiser);
+        auto* files = customiser->findChild<QTreeView*>("lvCustomMaker");
+        files->setCurrentIndex(files->model()->index(0, 0));
+        customiser->findChild<QAction*>("mnuRenameFromFilename")->trigger();
+        QPointer<frmListView> rename = customiser->RenameWindow();
+        QVERIFY(rename);
+
+        rename->findChild<QLineEdit*>("txtNewName")->setText("a.better_title");
+        QTest::mouseClick(rename->findChild<QPushButton*>("cmdRename"), Qt::LeftButton);
+        const std::vector<std::pair<std::string, std::string>> expected {
+            { "UpdateTitle:" + post.RemoteId + "|" + post.RemoteGroupName + "|A Better Title|" + post.RemotePostId,
+                "Waiting" },
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(test::QueueRows(*db) == expected, 10000);
+        customiser->close(); // the rename window goes with it
     }
 
     void aDatabaseThatNeverAnswersLeavesTheWindowWorking()

@@ -12,6 +12,7 @@
 #include "NewsServer.h"
 #include "PostModel.h"
 #include "peek/ui/frmRarPeekerMessage.h"
+#include "support/AdminDb.h"
 #include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
@@ -69,7 +70,9 @@ struct Harness {
             "/vantor/GlobalTitleSearch.php", [hit](const standin::Request&) { return standin::Reply { hit }; });
         test::WriteBytes(dir / "Control.ini",
             "[APPLICATION]\r\nServiceHost=" + standin->Host()
-                + "\r\nNntpServer=127.0.0.1:" + std::to_string(news->Port()) + "\r\n");
+                + "\r\nNntpServer=127.0.0.1:" + std::to_string(news->Port())
+                + "\r\nAdminConnection=DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT="
+                + std::to_string(test::ClosedLoopbackPort()) + ";DATABASE=igroups;NamedPipe=0;\r\n");
         state.CommandLine = "StartUp";
         MainWindowOptions windowOptions;
         windowOptions.ticks = TickSource::Manual;
