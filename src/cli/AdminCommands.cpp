@@ -1,6 +1,7 @@
 // The administrators' commands: the Admin menu's entries, the in-place title edit and the title
 // pattern pass, against the service database. Each prints the queue rows it wrote (or the text
 // it produced) and exits 1 with the reason when the database could not take them.
+#include "cli/PollPeek.h"
 #include "cli/Session.h"
 
 #include "base/Log.h"
@@ -25,11 +26,11 @@ constexpr const char* kAdminUsage = "usage: quillon-cli admin delete CATEGORY RE
                                     "       quillon-cli admin strip CATEGORY PATTERN [--letter X]\n"
                                     "       quillon-cli admin file-index CATEGORY REMOTEID [--letter X]\n";
 
-// How the command line peeks into one RAR volume for a file index. The NNTP peek session is
-// not part of this build yet; until it is, there is none and file-index says so.
-ArchivePeek CommandLineArchivePeek(Session&)
+// How the command line peeks into one RAR volume for a file index: the peek session over the
+// command line's socket loop (quiet, since the file index sets FileIndexRunning).
+ArchivePeek CommandLineArchivePeek(Session& session)
 {
-    return nullptr;
+    return PeekOverSocketLoop(session.state, session.store);
 }
 
 // Passes actions on to the database and keeps their "Info" texts for printing.
@@ -156,10 +157,6 @@ int FileIndexCommand(
     Session& session, clsCats&, const std::string& remoteId, AdminQueue& queue, DatabaseAdminQueue& database)
 {
     const ArchivePeek peek = CommandLineArchivePeek(session);
-    if (!peek) {
-        session.call.err << "quillon-cli: archive peeking is not available in this build\n";
-        return kFailed;
-    }
     const std::optional<std::size_t> row = RowOfRemoteId(session, remoteId);
     if (!row)
         return kFailed;

@@ -219,4 +219,12 @@ std::string PeekFromCli(ProgramState& state, const std::string& messageId, const
     return PeekMessage(state, messageId, openPeeker, waiting);
 }
 
+MessagePeek PeekOverSocketLoop(ProgramState& state, const LocalStore& store)
+{
+    store.CreateFolders();
+    return [&state, &store](const std::string& messageId) {
+        return PeekFromCli(state, messageId, ConfiguredNntpServer(store.ControlIni()), store.TmpDir(), DefaultClock());
+    };
+}
+
 } // namespace quillon::cli

@@ -9,6 +9,7 @@
 #include "filter/LocalSearch.h"
 #include "filter/PosterFilter.h"
 #include "filter/SearchFlow.h"
+#include "nzb/Customiser.h"
 #include "nzb/Download.h"
 #include "nzb/ExternalPrograms.h"
 #include "nzb/RandomSequence.h"
@@ -259,20 +260,12 @@ namespace {
 // standard error.
 int PrintPeekResult(Invocation& call, const std::string& result)
 {
-    if (result.find("-@-") == std::string::npos) {
+    if (!IsPeekListing(result)) {
         call.err << result << "\n";
         return kFailed;
     }
     call.out << result << "\n";
     return kOk;
-}
-
-int PeekWithSettings(Invocation& call, ProgramState& state, const LocalStore& store, const std::string& messageId)
-{
-    store.CreateFolders();
-    const std::string result
-        = PeekFromCli(state, messageId, ConfiguredNntpServer(store.ControlIni()), store.TmpDir(), DefaultClock());
-    return PrintPeekResult(call, result);
 }
 
 } // namespace
@@ -304,14 +297,9 @@ int CmdPeek(Invocation& call)
         return kFailed;
     }
     const NzbPost post = NzbPostOf(session.Main().Files().Item(*row), std::string(session.Main().Files().Title(*row)));
-    const PostPeekTarget target = PeekTargetOfPost(
-        [&] {
-            return FetchNzb(session.Context(), post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title,
-                post.PostDate)
-                .document;
-        },
-        fileNumber);
-    switch (target.step) {
+    const PostPeekOutcome peeked
+        = PeekFileOfPost(session.Context(), post, fileNumber, PeekOverSocketLoop(session.state, session.store));
+    switch (peeked.step) {
     case PostPeekStep::NoNzb:
         call.err << "quillon-cli: the service sent no NZB document\n";
         return kFailed;
@@ -324,7 +312,7 @@ int CmdPeek(Invocation& call)
     case PostPeekStep::Fetched:
         break;
     }
-    return PeekWithSettings(call, session.state, session.store, target.messageId);
+    return PrintPeekResult(call, peeked.result);
 }
 
 int CmdPeekId(Invocation& call)
@@ -336,7 +324,8 @@ int CmdPeekId(Invocation& call)
         return kUsage;
     }
     ProgramState state;
-    return PeekWithSettings(call, state, LocalStore(call.folder), BracketedMessageId(options.positional[0]));
+    const LocalStore store(call.folder);
+    return PrintPeekResult(call, PeekOverSocketLoop(state, store)(BracketedMessageId(options.positional[0])));
 }
 
 } // namespace quillon::cli

@@ -119,6 +119,15 @@ CustomiserPost CustomiserPostOf(const clsNzbListItems& record, std::string title
     return { record.RemoteId, record.RemoteGroupName, Contains(record.Raw, "::"), NzbPostOf(record, std::move(title)) };
 }
 
+PostPeekOutcome PeekFileOfPost(const ServiceContext& ctx, const NzbPost& post, int fileNumber, const MessagePeek& peek)
+{
+    const auto fetchNzbPath = [&] {
+        return FetchNzb(ctx, post.RemoteGroupName, post.RemotePostId, post.RemoteSavePath, post.title, post.PostDate)
+            .document;
+    };
+    return PeekPostFile(fetchNzbPath, fileNumber, peek);
+}
+
 std::string FetchFileList(const ServiceContext& ctx, const CustomiserPost& post)
 {
     return post.byPostId ? FetchListByPostId(ctx, post.RemoteId, post.RemoteGroupName)

@@ -5,6 +5,7 @@
 #include "nzb/Download.h"
 #include "nzb/FileListReply.h"
 #include "nzb/RandomSequence.h"
+#include "peek/PeekConnection.h"
 #include "service/Service.h"
 
 #include <cstddef>
@@ -132,6 +133,12 @@ std::string HandleCreateCutomNzb(PostCustomiser& customiser, const NzbPost& post
 // FillListView: asks the service for the post's file list and shows it. False when the reply
 // is no list (the caller says kFileListError and closes the window).
 bool FillListView(PostCustomiser& customiser, const ServiceContext& ctx, const CustomiserPost& post);
+
+// "Rar Peek" on file `fileNumber` (1-based, the customiser's row + 1) of a post, and quillon-cli's
+// peek: the post's NZB fetched through the service (it stays in Tmp), then `peek` on the first
+// segment of that file. The caller shows a listing (IsPeekListing); the peek has reported
+// anything else already.
+PostPeekOutcome PeekFileOfPost(const ServiceContext& ctx, const NzbPost& post, int fileNumber, const MessagePeek& peek);
 
 // "Export": the custom NZB of the checked rows, fetched through the service and written into
 // Tmp; a written document is handed to `open`. Returns the path, or "".

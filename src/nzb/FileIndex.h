@@ -4,6 +4,7 @@
 #include "base/ProgramState.h"
 #include "base/Runtime.h"
 #include "nzb/Download.h"
+#include "peek/PeekConnection.h"
 #include "service/AdminQueue.h"
 
 #include <functional>
@@ -14,10 +15,10 @@
 
 namespace quillon {
 
-// One peek into the archive whose first volume article is `messageId`: the peek session's
-// result ("name-@-size|..." records, "PWD", "Failed", ...). It must return on every way the
-// session ends, its time-out included.
-using ArchivePeek = std::function<std::string(std::string_view messageId)>;
+// One peek into the archive whose first volume article is the message id given: the peek
+// session's result ("name-@-size|..." records, "PWD", "Failed", ...). It must return on every
+// way the session ends, its time-out included.
+using ArchivePeek = MessagePeek;
 
 // The message id (in angle brackets) of segment 1 of an NZB <file> entry when the file is a RAR
 // volume (".rar" or ".r" + digit, not ".vol" + digit); "" otherwise. Escaped ampersands

@@ -104,4 +104,18 @@ PostPeekTarget PeekTargetOfPost(const std::function<std::string()>& fetchNzbPath
     return target;
 }
 
+bool IsPeekListing(std::string_view result)
+{
+    return result.find("-@-") != std::string_view::npos;
+}
+
+PostPeekOutcome PeekPostFile(const std::function<std::string()>& fetchNzbPath, int fileNumber, const MessagePeek& peek)
+{
+    PostPeekTarget target = PeekTargetOfPost(fetchNzbPath, fileNumber);
+    PostPeekOutcome outcome { target.step, {} };
+    if (target.step == PostPeekStep::Fetched)
+        outcome.result = peek(target.messageId);
+    return outcome;
+}
+
 } // namespace quillon

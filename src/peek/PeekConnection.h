@@ -93,4 +93,20 @@ struct PostPeekTarget {
 // its path (anything without a "/" or "\" is no path); the first segment of file `fileNumber`.
 PostPeekTarget PeekTargetOfPost(const std::function<std::string()>& fetchNzbPath, int fileNumber);
 
+// One peek of an article: its message id in, the session's result out (a listing, "PWD",
+// "Failed", a server's message...). It returns on every way the session ends.
+using MessagePeek = std::function<std::string(const std::string& messageId)>;
+
+// True when a peek's result is a listing of the archive ("name-@-size|..."), not a failure.
+bool IsPeekListing(std::string_view result);
+
+struct PostPeekOutcome {
+    PostPeekStep step = PostPeekStep::NoNzb;
+    std::string result; // the peek's result; empty unless step is Fetched
+};
+
+// The peek of file `fileNumber` (1-based) of a post, as the customiser's "Rar Peek" and
+// quillon-cli's peek run it: PeekTargetOfPost, then `peek` on the message id found.
+PostPeekOutcome PeekPostFile(const std::function<std::string()>& fetchNzbPath, int fileNumber, const MessagePeek& peek);
+
 } // namespace quillon

@@ -1,12 +1,17 @@
 // quillon-cli's administrators' commands against the stand-in service and the private MariaDB.
 #include "cli/CliRunner.h"
 
+#include "DataStore.h"
 #include "Generator.h"
+#include "NewsArticles.h"
+#include "NewsServer.h"
+#include "PostModel.h"
 #include "support/AdminDb.h"
 #include "support/Standin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace quillon {
@@ -51,11 +56,31 @@ protected:
         delete data_;
         data_ = nullptr;
     }
-    void SetUp() override { standin_ = std::make_unique<test::RunningStandin>(data_->path()); }
+    void SetUp() override
+    {
+        standin_ = std::make_unique<test::RunningStandin>(data_->path());
+        news_ = std::make_unique<standin::NewsServer>(data_->path());
+        ASSERT_NE(news_->Start(), 0);
+    }
     void UseDatabase(const std::string& connection)
     {
         WriteBytes(folder_ / "Control.ini",
-            "[APPLICATION]\r\nServiceHost=" + standin_->Host() + "\r\nAdminConnection=" + connection + "\r\n");
+            "[APPLICATION]\r\nServiceHost=" + standin_->Host() + "\r\nAdminConnection=" + connection
+                + "\r\nNntpServer=127.0.0.1:" + std::to_string(news_->Port()) + "\r\n");
+    }
+    // The first shown row whose post's archive has the given shape.
+    static std::string RemoteIdOfShape(const std::vector<std::vector<std::string>>& rows, standin::ArchiveShape shape)
+    {
+        standin::DataStore store(data_->path());
+        for (const std::vector<std::string>& row : rows) {
+            const std::optional<standin::Post> post = store.FindPost(std::stoll(row[4]));
+            if (!post || standin::ArchiveShapeOf(post->postId) != shape)
+                continue;
+            for (const standin::PostFile& file : standin::Files(*post))
+                if (file.name.ends_with(".rar"))
+                    return row[4];
+        }
+        return "";
     }
     Result Cli(const std::vector<std::string>& args) { return RunCli(folder_.path(), args); }
     // The list's rows: their fields.
@@ -70,6 +95,7 @@ protected:
     static TempDir* data_;
     TempDir folder_;
     std::unique_ptr<test::RunningStandin> standin_;
+    std::unique_ptr<standin::NewsServer> news_;
 };
 
 TempDir* CliAdminTest::data_ = nullptr;
@@ -92,10 +118,26 @@ TEST_F(CliAdminTest, UnreachableDatabaseExitsOneWithOneLine)
             { "admin", "zap", "a.b.multimedia" }, { "admin", "file-index", "a.b.multimedia" } })
         EXPECT_EQ(Cli(usage).status, 2) << usage.back();
 
-    // Until the archive peek is built in, a file index cannot find folders: said, not faked.
-    const Result index = Cli({ "admin", "file-index", "a.b.multimedia", rows[0][4] });
+    // The file index peeks into the post's archive and finds its folder, but the database cannot
+    // store it: nothing printed as if done, one line saying why.
+    const std::string withFolder = RemoteIdOfShape(rows, standin::ArchiveShape::Rar5Folder);
+    ASSERT_FALSE(withFolder.empty());
+    const Result index = Cli({ "admin", "file-index", "a.b.multimedia", withFolder });
     EXPECT_EQ(index.status, 1);
-    EXPECT_EQ(Lines(index.err).size(), 1u) << index.err;
+    EXPECT_TRUE(index.out.empty()) << index.out;
+    ASSERT_EQ(Lines(index.err).size(), 1u) << index.err;
+    EXPECT_NE(index.err.find("cannot connect"), std::string::npos) << index.err;
+    const std::vector<std::string> commands = news_->Commands();
+    EXPECT_NE(std::find_if(commands.begin(), commands.end(),
+                  [](const std::string& command) { return command.starts_with("BODY <"); }),
+        commands.end());
+
+    // Files at the archive's root give no folder: nothing to store, so the text is printed.
+    const std::string atRoot = RemoteIdOfShape(rows, standin::ArchiveShape::Rar4Root);
+    ASSERT_FALSE(atRoot.empty());
+    const Result rootIndex = Cli({ "admin", "file-index", "a.b.multimedia", atRoot });
+    EXPECT_EQ(rootIndex.status, 0) << rootIndex.err;
+    EXPECT_EQ(rootIndex.out.rfind("File List For ", 0), 0u) << rootIndex.out;
 }
 
 TEST_F(CliAdminTest, DeleteBanRecreateRetitleAndStripWriteTheirRows)
@@ -148,6 +190,36 @@ TEST_F(CliAdminTest, DeleteBanRecreateRetitleAndStripWriteTheirRows)
     EXPECT_EQ(written[0].first, printed[0]);
     EXPECT_EQ(written[1].first, printed[1]);
     EXPECT_EQ(written[5].first, "UpdateTitle:" + rows[3][4] + "|" + rows[3][6] + "|My Movie 2009|" + rows[3][5]);
+}
+
+TEST_F(CliAdminTest, FileIndexStoresTheArchivesFolderAsThePostsNfo)
+{
+    QUILLON_REQUIRE_ADMIN_DB(connection);
+    auto db = test::OpenAdminDb(connection);
+    ASSERT_TRUE(db);
+    test::ResetAdminTables(*db);
+    UseDatabase(connection);
+    const auto rows = Shown();
+    const std::string remoteId = RemoteIdOfShape(rows, standin::ArchiveShape::Rar4Discs);
+    ASSERT_FALSE(remoteId.empty());
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& each) { return each[4] == remoteId; });
+    const std::string& group = (*row)[6];
+    const std::string& postId = (*row)[5];
+    ASSERT_TRUE(db->Execute("INSERT INTO " + group + " (postid, nfo, qdetails) VALUES (?, '', '0|0')", { postId }));
+
+    // The discs' folders fold into the one folder that holds them.
+    const std::optional<standin::Post> post = standin::DataStore(data_->path()).FindPost(std::stoll(remoteId));
+    ASSERT_TRUE(post);
+    const std::string inside = standin::ArchiveEntries(*post).front().name;
+    const std::string folder = inside.substr(0, inside.find('\\'));
+    const Result index = Cli({ "admin", "file-index", "a.b.multimedia", remoteId });
+    ASSERT_EQ(index.status, 0) << index.err;
+    EXPECT_EQ(index.out,
+        "File List For " + (*row)[0] + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\n" + folder
+            + "\r\n\r\n");
+    const std::string where = " FROM " + group + " WHERE postid=" + postId;
+    EXPECT_EQ(test::QueryValue(*db, "SELECT nfo" + where), index.out);
+    EXPECT_EQ(test::QueryValue(*db, "SELECT qdetails" + where), "0|0|1");
 }
 
 } // namespace

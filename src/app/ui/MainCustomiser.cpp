@@ -1,5 +1,6 @@
 #include "app/ui/MainCustomiser.h"
 
+#include "app/ui/MainAdminActions.h"
 #include "app/ui/MainFilterActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/frmMain.h"
@@ -53,6 +54,14 @@ RenameTarget MainListTarget(frmMain& window, QTreeView* lvFiles)
     return target;
 }
 
+// Rename queues "UpdateTitle" where the window's other administrators' actions go: the
+// administrators' database.
+AdminQueue* AdminQueueOf(frmMain& window)
+{
+    auto* admin = window.findChild<MainAdminActions*>("MainAdminActions");
+    return admin ? &admin->Queue() : nullptr;
+}
+
 } // namespace
 
 frmCustomiser* ViewFiles(frmMain& window, QTreeView* lvFiles, RandomSequence& random)
@@ -65,10 +74,10 @@ frmCustomiser* ViewFiles(frmMain& window, QTreeView* lvFiles, RandomSequence& ra
     CustomiserContext context { .service = window.Context(),
         .shell = window.Shell(),
         .random = random,
-        .adminQueue = nullptr,
+        .adminQueue = AdminQueueOf(window),
         .renameTarget = MainListTarget(window, lvFiles),
         .mainWindow = &window,
-        .rarPeek = {},
+        .rarPeek = window.RarPeek(),
         .openDocument = {} };
     return ShowPostCustomiser(post, std::move(context));
 }

@@ -12,6 +12,7 @@
 #include "base/Config.h"
 #include "base/IniFiles.h"
 #include "nzb/Clipboard.h"
+#include "peek/ui/frmRarPeeker.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,9 +134,10 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
             filters->RunPosterFilter();
     };
     ConnectNzbActions(*this, NzbControls { lvFiles, mnuNzbViewFiles, mnuNzbActions, mnuReport, mnuClipboardActions });
+    rarPeek_ = WindowRarPeek(state_, store_, runtime_.clock ? *runtime_.clock : DefaultClock());
     ConnectAdminActions(*this,
-        AdminControls {
-            lvFiles, mnuDelete, mnuDeleteAndBanPoster, mnuRecreateBaseFile, mnuCreateFileIndex, tmrUpdate });
+        AdminControls { lvFiles, mnuDelete, mnuDeleteAndBanPoster, mnuRecreateBaseFile, mnuCreateFileIndex, tmrUpdate })
+        .SetArchivePeek(rarPeek_);
 }
 
 frmMain::~frmMain()

@@ -14,6 +14,7 @@
 #include "base/LocalStore.h"
 #include "base/ProgramState.h"
 #include "base/Runtime.h"
+#include "peek/PeekConnection.h"
 #include "service/Service.h"
 
 #include <QMainWindow>
@@ -88,6 +89,8 @@ public:
     const Runtime& RuntimeRef() const { return runtime_; }
     ProgramShell& Shell() { return shell_; }
     ServiceContext Context() const;
+    // The archive peek of one article, for the customiser's "Rar Peek" and Create File Index.
+    const MessagePeek& RarPeek() const { return rarPeek_; }
     void SendReport(std::string_view text);
 
     // Status bar (the setters, the total label, the clipboard label, the progress bar).
@@ -218,6 +221,7 @@ private:
     ProgramState& state_;
     LocalStore store_;
     Runtime runtime_;
+    MessagePeek rarPeek_;
     ProgramShell& shell_;
     MainWindowHooks hooks_;
     std::string osName_;

@@ -428,9 +428,31 @@ void frmCustomiser::RenameFromFilename()
 void frmCustomiser::RarPeek()
 {
     const QModelIndex current = lvCustomMaker->currentIndex();
-    if (!current.isValid() || !context_.rarPeek)
+    if (!current.isValid() || !context_.rarPeek || peeking_)
         return;
-    context_.rarPeek(customiser_.Row(static_cast<std::size_t>(current.row())), post_);
+    const auto row = static_cast<std::size_t>(current.row());
+    const std::string fileName = customiser_.ShownName(row);
+    // Window events run while the session waits: the user may close this window meanwhile, so
+    // everything needed afterwards is held here.
+    const QPointer<frmCustomiser> self(this);
+    const MessagePeek peek = context_.rarPeek;
+    const ServiceContext service = context_.service;
+    const CustomiserPost post = post_;
+    peeking_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PostPeekOutcome outcome = PeekFileOfPost(service, post.nzb, static_cast<int>(row) + 1, peek);
+    QApplication::restoreOverrideCursor();
+    if (!self)
+        return;
+    peeking_ = false;
+    if (!IsPeekListing(outcome.result))
+        return; // no NZB or no such file: nothing; a failed peek has shown its message
+    auto* window = new frmListView(*context_.adminQueue, context_.renameTarget, fileName);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->SetCaption(std::string(kViewCaptionPrefix) + fileName);
+    window->FillListView(outcome.result);
+    window->show();
+    renameWindow_ = window;
 }
 
 bool frmCustomiser::eventFilter(QObject* watched, QEvent* event)

@@ -38,8 +38,8 @@ struct CustomiserContext {
     AdminQueue* adminQueue = nullptr; // where Rename queues; none: kept by the window
     RenameTarget renameTarget; // the main list, for Rename
     QWidget* mainWindow = nullptr; // the customiser opens at its left and top
-    // "Rar Peek" on a row; nothing happens while it is empty.
-    std::function<void(const clsCustomListviewItem& row, const CustomiserPost& post)> rarPeek;
+    // The archive peek of one article, for "Rar Peek"; nothing happens while it is empty.
+    MessagePeek rarPeek;
     // Opens a written document; by default the NZB program or the text viewer (Control.ini).
     std::function<void(const std::string& path)> openDocument;
 };
@@ -55,7 +55,8 @@ public:
     bool FillListView(const CustomiserPost& post);
 
     const PostCustomiser& Customiser() const { return customiser_; }
-    // The rename window opened last by "Rename From Filename" (null when none is open).
+    // The rename window opened last by "Rename From Filename" or a "Rar Peek" that found a
+    // listing (null when none is open).
     frmListView* RenameWindow() const;
     // A click on button `index` of cmdCustomNzbButtons (0 All, 1 Clear, 2 Flip, 3 Export).
     void ButtonClicked(int index);
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<RecordingAdminQueue> ownQueue_;
     CustomListModel* model_ = nullptr;
     QPointer<frmListView> renameWindow_;
+    bool peeking_ = false; // a "Rar Peek" waits for its session
 
     QLabel* lblPoster = nullptr;
     QLabel* lblUsenetDate = nullptr;

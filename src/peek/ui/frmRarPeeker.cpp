@@ -84,4 +84,12 @@ std::string RunRarPeek(ProgramState& state, const std::string& messageId, const 
     return result;
 }
 
+MessagePeek WindowRarPeek(ProgramState& state, LocalStore store, Clock& clock)
+{
+    return [&state, store = std::move(store), &clock](const std::string& messageId) {
+        store.CreateFolders();
+        return RunRarPeek(state, messageId, ConfiguredNntpServer(store.ControlIni()), store.TmpDir(), clock);
+    };
+}
+
 } // namespace quillon

@@ -2,6 +2,7 @@
 // The invisible peek window: owns one session, its socket and its time-out timer, and shows the
 // session's messages in frmRarPeekerMessage. RunRarPeek is the peek as the customiser's
 // "Rar Peek" runs it.
+#include "base/LocalStore.h"
 #include "peek/PeekConnection.h"
 #include "peek/ui/QtNntpSocket.h"
 
@@ -43,5 +44,10 @@ private:
 // message has been shown already).
 std::string RunRarPeek(ProgramState& state, const std::string& messageId, const NntpSettings& server,
     const std::filesystem::path& tmpDir, Clock& clock);
+
+// The peek of one article as the window program runs it (RunRarPeek), on the news server that
+// Control.ini names at the time of each peek. Quiet while state.FileIndexRunning is set.
+// `state` and `clock` must outlive the peek returned.
+MessagePeek WindowRarPeek(ProgramState& state, LocalStore store, Clock& clock);
 
 } // namespace quillon

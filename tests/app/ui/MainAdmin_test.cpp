@@ -1,11 +1,18 @@
 // The main window's Admin menu and title edit against the private MariaDB: rows leave the list at
 // once and arrive in groupupdates as "Waiting" rows; a database that never answers leaves the
 // window working.
+#include "DataStore.h"
 #include "Generator.h"
+#include "NewsArticles.h"
+#include "NewsServer.h"
+#include "PostModel.h"
 #include "app/ui/MainAdminActions.h"
 #include "app/ui/MainIndex.h"
 #include "app/ui/QtRuntime.h"
 #include "app/ui/frmMain.h"
+#include "nzb/ui/frmCustomiser.h"
+#include "peek/ui/frmRarPeekerMessage.h"
+#include "service/ui/frmListView.h"
 #include "support/AdminDb.h"
 #include "support/MainUi.h"
 #include "support/Standin.h"
@@ -13,6 +20,8 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -197,6 +206,97 @@ private slots:
         QCOMPARE(test::QueryValue(*db, "SELECT nfo" + where),
             "File List For " + title
                 + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\nMovie\r\n\r\n");
+    }
+
+    void fileIndexPeeksWithTheWindowsOwnQuietSession()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+        standin::NewsServer news(DataFolder());
+        QVERIFY(news.Start() != 0);
+
+        Program p(*connection);
+        test::WriteBytes(p.dir / "Control.ini",
+            "[APPLICATION]\r\nServiceHost=" + p.standin->Host() + "\r\nAdminConnection=" + *connection
+                + "\r\nNntpServer=127.0.0.1:" + std::to_string(news.Port()) + "\r\n");
+        frmMain& w = p.Start();
+        ChooseCategory(w, 0);
+        // A post whose archive keeps its discs in CD1 and CD2 inside one folder.
+        const MainList& files = w.Index().Files();
+        standin::DataStore store(DataFolder());
+        std::optional<standin::Post> post;
+        int row = 0;
+        for (; row < static_cast<int>(files.RowCount()); ++row) {
+            post = store.FindPost(std::stoll(files.Item(static_cast<std::size_t>(row)).RemoteId));
+            if (post && standin::ArchiveShapeOf(post->postId) == standin::ArchiveShape::Rar4Discs)
+                break;
+        }
+        QVERIFY(row < static_cast<int>(files.RowCount()));
+        const clsNzbListItems item = files.Item(static_cast<std::size_t>(row));
+        const std::string title(files.Title(static_cast<std::size_t>(row)));
+        QVERIFY(db->Execute("INSERT INTO " + item.RemoteGroupName + " (postid, nfo, qdetails) VALUES (?, '', '0|0')",
+            { item.RemotePostId }));
+        SelectRows(w, { row });
+        Ui(w).mnuCreateFileIndex()->trigger();
+
+        // Every RAR volume was asked for; the ones that are no first volume failed without a word.
+        std::size_t bodies = 0;
+        for (const std::string& command : news.Commands())
+            bodies += command.starts_with("BODY <") ? 1 : 0;
+        QVERIFY(bodies >= 2);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<frmRarPeekerMessage*>(top) || !top->isVisible());
+        QVERIFY(!w.State().FileIndexRunning);
+        QVERIFY(w.State().PeekResult.empty());
+
+        const std::string inside = standin::ArchiveEntries(*post).front().name;
+        const std::string where = " FROM " + item.RemoteGroupName + " WHERE postid=" + item.RemotePostId;
+        QTRY_COMPARE_WITH_TIMEOUT(test::QueryValue(*db, "SELECT qdetails" + where), std::string("0|0|1"), 10000);
+        QCOMPARE(test::QueryValue(*db, "SELECT nfo" + where),
+            "File List For " + title + "\r\n\r\nThis File List is auto generated, it may be incompete.\r\n\r\n"
+                + inside.substr(0, inside.find('\\')) + "\r\n\r\n");
+    }
+
+    void renameFromTheCustomiserQueuesUpdateTitleInTheDatabase()
+    {
+        const std::optional<std::string> connection = test::AdminConnection();
+        if (!connection)
+            QSKIP(test::kNoAdminDatabase);
+        const test::AdminDbLock lock;
+        auto db = test::OpenAdminDb(*connection);
+        QVERIFY(db);
+        test::ResetAdminTables(*db);
+
+        Program p(*connection);
+        frmMain& w = p.Start();
+        ChooseCategory(w, 0);
+        SelectRows(w, { 0 });
+        const clsNzbListItems post = w.Index().Files().Item(0);
+        Ui(w).mnuNzbViewFiles()->trigger();
+        frmCustomiser* customiser = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* each = qobject_cast<frmCustomiser*>(top); each && each->isVisible())
+                customiser = each;
+        QVERIFY(customiser);
+        auto* files = customiser->findChild<QTreeView*>("lvCustomMaker");
+        files->setCurrentIndex(files->model()->index(0, 0));
+        customiser->findChild<QAction*>("mnuRenameFromFilename")->trigger();
+        QPointer<frmListView> rename = customiser->RenameWindow();
+        QVERIFY(rename);
+
+        rename->findChild<QLineEdit*>("txtNewName")->setText("a.better_title");
+        QTest::mouseClick(rename->findChild<QPushButton*>("cmdRename"), Qt::LeftButton);
+        const std::vector<std::pair<std::string, std::string>> expected {
+            { "UpdateTitle:" + post.RemoteId + "|" + post.RemoteGroupName + "|A Better Title|" + post.RemotePostId,
+                "Waiting" },
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(test::QueueRows(*db) == expected, 10000);
+        customiser->close(); // the rename window goes with it
     }
 
     void aDatabaseThatNeverAnswersLeavesTheWindowWorking()
