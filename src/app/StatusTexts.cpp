@@ -106,6 +106,13 @@ void StatusBarUpdates::SearchResult()
     view_.ShowStatusText(kLead + "Avaliable Nzbs : " + std::to_string(view_.FileRowCount()));
 }
 
+void StatusBarUpdates::ServiceUnreachable()
+{
+    view_.SetDotTimer(DotTimer::Dots, false);
+    view_.SetDotTimer(DotTimer::FilterDots, false);
+    view_.ShowStatusText(kServiceUnreachableText);
+}
+
 void StatusBarUpdates::DotTick()
 {
     view_.ShowStatusText(NextDotFrame(view_.StatusText()));

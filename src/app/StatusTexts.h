@@ -9,6 +9,8 @@
 
 namespace quillon {
 
+// Shown when a load or a search got nothing because the service did not answer.
+inline constexpr std::string_view kServiceUnreachableText = "  The Service Could Not Be Reached";
 // Shown until the first status change.
 inline constexpr std::string_view kDesignStatusText = "  Please Select A Group To Start ..";
 inline constexpr std::string_view kClipboardToolTip = "Double Click To Open The Clipboard.";
@@ -49,6 +51,8 @@ public:
     void GlobalSearch();
     void LocalSearch();
     void SearchResult();
+    // A load or search got nothing because the service did not answer: said instead of a count.
+    void ServiceUnreachable();
     // One tick of tmrDots or tmrFilterDots.
     void DotTick();
 

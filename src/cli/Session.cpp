@@ -23,7 +23,10 @@ public:
     {
         if (call_.progress && status == IndexStatus::BaseRefresh)
             call_.err << "refreshing the base index\n";
+        if (status == IndexStatus::ServiceUnreachable)
+            unreachable = true;
     }
+    bool unreachable = false;
     void HideFiles() override { }
     void FillApplied() override { }
     void EnableLetters(const LetterSet&) override { }
@@ -104,8 +107,13 @@ std::optional<std::size_t> Session::FindCategory(std::string_view name) const
 bool Session::Choose(std::size_t row)
 {
     main_->Categories().Select(row);
+    view_->unreachable = false;
     if (!main_->ChooseCategory()) {
         call.err << "quillon-cli: the category could not be loaded\n";
+        return false;
+    }
+    if (view_->unreachable) {
+        call.err << "quillon-cli: the service at " << state.ServiceHost << " could not be reached\n";
         return false;
     }
     return true;

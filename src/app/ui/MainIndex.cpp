@@ -286,6 +286,9 @@ void MainIndex::ShowStatus(IndexStatus status, char letter)
     case IndexStatus::LetterResult:
         bar.LetterResult(std::string(1, letter));
         break;
+    case IndexStatus::ServiceUnreachable:
+        bar.ServiceUnreachable();
+        break;
     }
 }
 

@@ -329,6 +329,17 @@ private slots:
         }
     }
 
+    void stoppedServiceIsSaidNotCounted()
+    {
+        Program p;
+        frmMain& w = p.Start();
+        p.standin.reset(); // the service stops after start-up
+        PressAndClick(Ui(w).lvCats(), 1);
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), 0);
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(!Ui(w).tmrDots()->Enabled() && !Ui(w).tmrFilterDots()->Enabled());
+    }
+
     void choosingAgainAsksForTheCountOnly_data()
     {
         QTest::addColumn<bool>("firstReplyHasLines");
