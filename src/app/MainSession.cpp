@@ -10,6 +10,7 @@
 #include "filter/TitleFilters.h"
 #include "filter/TitlePattern.h"
 #include "index/ListActions.h"
+#include "service/iNetComms.h"
 
 #include <memory>
 
@@ -119,6 +120,7 @@ SearchSources MainSession::Sources()
 {
     SearchSources sources;
     sources.global = [this](std::string_view term) { return DoSearch(Context(), term); };
+    sources.serviceAnswers = [this] { return IsAvaliable(runtime_, state_.ServiceHost); };
     sources.local = [this](std::string_view boxText) {
         const clsCats* category = categories_.SelectedRecord();
         return category ? GetLocalSearchResults(store_, *category, boxText) : std::string();

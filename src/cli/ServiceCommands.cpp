@@ -99,6 +99,8 @@ public:
     void SortByAgeColumn() override { FilesColumnClick(session_.Main().Files(), session_.state, FilesColumn::Age); }
     std::size_t ShowList() override { return session_.Files().RowCount(); }
     void ClearSearchBox() override { }
+    void ShowServiceUnreachable() override { unreachable = true; }
+    bool unreachable = false;
 
 private:
     Session& session_;
@@ -177,6 +179,10 @@ int CmdSearch(Invocation& call)
     }
     CliSearchWindow window(session, term, row ? SearchOption::Group : SearchOption::Global);
     session.Main().RunSearch(window);
+    if (window.unreachable) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
     session.PrintRows();
     return kOk;
 }

@@ -378,6 +378,11 @@ std::size_t MainFilterActions::ShowList()
     return w_.Index().Files().RowCount();
 }
 
+void MainFilterActions::ShowServiceUnreachable()
+{
+    w_.Status().ServiceUnreachable();
+}
+
 void MainFilterActions::ClearSearchBox()
 {
     c_.txtSearch->clear();

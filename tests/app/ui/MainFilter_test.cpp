@@ -198,11 +198,22 @@ private slots:
         Harness h;
         h.standin.server().InjectFault(
             "/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::EmptyBody });
+        auto answers = std::make_shared<std::string>("No");
+        h.standin.server().RouteAny(
+            "/IsAvaliable.php", [answers](const standin::Request&) { return standin::Reply { *answers }; });
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 0);
         QCOMPARE(h.Reports().back(), std::string("Sent_Search_Complete : 0 Returned"));
         QVERIFY(h.state.SearchResultsShown);
         QVERIFY(h.shell.Messages().empty());
+        // The service does not say it is there: the status says it could not be reached.
+        QCOMPARE(Ui(*h.window).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(!Ui(*h.window).tmrFilterDots()->Enabled());
+
+        // A service that answers and finds nothing: a count of 0.
+        *answers = "Yes";
+        h.Search("Movie");
+        QCOMPARE(Ui(*h.window).lblStatusText()->text(), QString("  Avaliable Nzbs : 0"));
     }
 
     void letterAfterSearchNarrowsTheHits()
