@@ -113,6 +113,11 @@ void StatusBarUpdates::ServiceUnreachable()
     view_.ShowStatusText(kServiceUnreachableText);
 }
 
+void StatusBarUpdates::DocumentSaved(std::string_view path)
+{
+    view_.ShowStatusText(kLead + "Nzb Saved To " + std::string(path));
+}
+
 void StatusBarUpdates::DotTick()
 {
     view_.ShowStatusText(NextDotFrame(view_.StatusText()));

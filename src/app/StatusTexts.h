@@ -53,6 +53,8 @@ public:
     void SearchResult();
     // A load or search got nothing because the service did not answer: said instead of a count.
     void ServiceUnreachable();
+    // A written NZB document nothing could open: where it was saved.
+    void DocumentSaved(std::string_view path);
     // One tick of tmrDots or tmrFilterDots.
     void DotTick();
 

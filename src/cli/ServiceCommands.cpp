@@ -219,6 +219,10 @@ int CmdNzb(Invocation& call)
         };
     RandomSequence random;
     const DownloadOutcome outcome = DownloadSelectedPosts(selection, currentTitle, fetch, session.store, random, hooks);
+    if (outcome.result == DownloadResult::NothingFetched && !session.Main().ServiceAnswers()) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
     if (outcome.result != DownloadResult::Written) {
         call.err << "quillon-cli: no NZB document was written\n";
         return kFailed;
@@ -250,12 +254,16 @@ int CmdNfo(Invocation& call)
         call.err << "quillon-cli: post " << remoteId << " has no NFO\n";
         return kFailed;
     }
-    const std::string path = session.Main().FetchNfo(*row, true); // the category is selected
-    if (path.empty()) {
+    const MainSession::NfoFetch nfo = session.Main().FetchNfoOrSayWhy(*row, true); // the category is selected
+    if (nfo.serviceUnreachable) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
+    if (nfo.path.empty()) {
         call.err << "quillon-cli: the service sent no NFO\n";
         return kFailed;
     }
-    call.out << path << "\n";
+    call.out << nfo.path << "\n";
     return kOk;
 }
 

@@ -426,9 +426,12 @@ void MainIndex::OpenNfoOfSelectedRow()
     if (!current.isValid() || !c_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
         return;
     const bool categorySelected = !c_.lvCats->selectedItems().isEmpty();
-    const std::string path = session_.FetchNfo(static_cast<std::size_t>(current.row()), categorySelected);
-    if (!path.empty() && w_.Hooks().openTextFile)
-        w_.Hooks().openTextFile(w_, path);
+    const MainSession::NfoFetch nfo
+        = session_.FetchNfoOrSayWhy(static_cast<std::size_t>(current.row()), categorySelected);
+    if (nfo.serviceUnreachable)
+        w_.Status().ServiceUnreachable();
+    if (!nfo.path.empty() && w_.Hooks().openTextFile)
+        w_.Hooks().openTextFile(w_, nfo.path);
 }
 
 void MainIndex::EndTitleEdit(std::size_t row, const std::string& text)

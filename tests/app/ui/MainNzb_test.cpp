@@ -201,6 +201,31 @@ private slots:
         QVERIFY(!fs::exists(h.record));
     }
 
+    void downloadSaysWhereWhenNothingOpensItAndWhenTheServiceIsGone()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        // No text viewer, no editor and no desktop opener on the search path.
+        test::WriteBytes(h.dir / "Control.ini",
+            "[APPLICATION]\r\nServiceHost=" + h.standin->Host() + "\r\nTextViewer=" + (h.dir / "none").string()
+                + "\r\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", (h.dir / "empty").c_str());
+        h.Select({ 1 }, 1);
+        Ui(w).mnuNzbActions()->trigger();
+        qputenv("PATH", path);
+        const fs::path single = h.dir / "Tmp" / (h.posts[1].title + ".Nzb");
+        QVERIFY(fs::exists(single));
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString::fromStdString("  Nzb Saved To " + single.string()));
+
+        // The service stops: nothing is fetched, and the status says why.
+        h.standin.reset();
+        h.Select({ 0 }, 0);
+        Ui(w).mnuNzbActions()->trigger();
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(h.shell.Messages().empty());
+    }
+
     void clipboardCommandsKeepTheLabel()
     {
         Harness h;

@@ -591,6 +591,12 @@ private slots:
         QVERIFY(fs::exists(p.opened[0]));
         QCOMPARE(fs::path(p.opened[0]).parent_path(), p.dir / "Tmp");
         QVERIFY(test::ReadBytes(p.opened[0]).size() > 4);
+
+        // The service stops: the double click says so instead of doing nothing.
+        p.standin.reset();
+        doubleClick(withNfo);
+        QCOMPARE(p.opened.size(), std::size_t { 1 });
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
     }
 
     void administratorEditsATitle()
