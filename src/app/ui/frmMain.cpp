@@ -190,7 +190,7 @@ void frmMain::BuildMenus()
         entry->setObjectName("mnuClipboardActions");
         mnuClipboardActions[static_cast<std::size_t>(i)] = entry;
     }
-    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden from the start, never shown
+    // Shown: it is the only way a post reaches the clipboard.
     mnuAdmin = Named(mnutmp->addMenu("Admin"), "mnuAdmin", "Admin");
     mnuDelete = mnuAdmin->addAction("Delete");
     mnuDelete->setObjectName("mnuDelete");

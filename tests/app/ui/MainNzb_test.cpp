@@ -245,8 +245,9 @@ private slots:
         QVERIFY(!Ui(w).mnuClipboardActions()[2]->isEnabled());
         QVERIFY(!fs::exists(h.dir / "cBoard.txt"));
 
-        // The sub-menu stays hidden; the label's double click and "Show Clipboard" open the window.
-        QVERIFY(!Ui(w).mnuNzbClipBoard()->menuAction()->isVisible());
+        // The sub-menu is in the main list's menu; the label's double click and "Show Clipboard"
+        // open the window.
+        QVERIFY(Ui(w).mnuNzbClipBoard()->menuAction()->isVisible());
         QTest::mouseDClick(Ui(w).lblClipboard(), Qt::LeftButton);
         QCOMPARE(h.clipboardShown, 1);
         Ui(w).mnuClipboardActions()[1]->trigger();

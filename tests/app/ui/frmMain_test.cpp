@@ -297,7 +297,7 @@ void FrmMainTest::everyControlByName()
     for (QAction* entry : Ui(window).mnutmp()->actions())
         popup << entry->text();
     QCOMPARE(popup, (QStringList { "View Files", "Nzb Actions", "Spam", "Nzb Clipboard", "Admin" }));
-    QVERIFY(!Ui(window).mnuNzbClipBoard()->menuAction()->isVisible());
+    QVERIFY(Ui(window).mnuNzbClipBoard()->menuAction()->isVisible());
     QVERIFY(Ui(window).mnuAdmin()->menuAction()->isVisible());
     QCOMPARE(Ui(window).mnuNzbActions()->text(), QString("Download"));
     QCOMPARE(Ui(window).mnuReport()->text(), QString("Report"));
