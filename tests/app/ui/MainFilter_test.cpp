@@ -263,6 +263,23 @@ private slots:
         QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
         QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
         QVERIFY(Ui(w).lvFiles()->isVisible());
+
+        // Choosing the poster shown again filters again.
+        QCOMPARE(Ui(w).cboPoster()->currentIndex(), bob);
+        emit Ui(w).cboPoster()->activated(bob);
+        QVERIFY(Ui(w).tmrPosterFilter()->Enabled());
+        Ui(w).tmrPosterFilter()->Fire();
+        titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
+
+        // A search after the poster filter offers the caption once.
+        h.Search("Movie");
+        QCOMPARE(Ui(w).cboPoster()->findText(" Filter By Poster"), 0);
+        int captions = 0;
+        for (int i = 0; i < Ui(w).cboPoster()->count(); ++i)
+            captions += Ui(w).cboPoster()->itemText(i) == " Filter By Poster" ? 1 : 0;
+        QCOMPARE(captions, 1);
     }
 
     void wordBarMarksAndApplyCutsThePatternFromTitles()
