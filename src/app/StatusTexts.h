@@ -60,6 +60,7 @@ public:
 
 private:
     void RememberCurrentText();
+    void RunDotsOf(std::optional<DotTimer> busy);
     StatusView& view_;
     std::string& base_;
 };
