@@ -2,6 +2,7 @@
 
 #include "base/Config.h"
 #include "base/IniFiles.h"
+#include "base/Numbers.h"
 #include "service/CurlEngine.h"
 
 #include <strings.h>
@@ -53,7 +54,7 @@ Runtime CliRuntime(Invocation& call)
     runtime.progress.advance = [&call, expected, received](std::size_t bytes) {
         *received += bytes;
         if (*expected > 0)
-            call.err << "\r" << (*received * 100 / *expected) << "%" << std::flush;
+            call.err << "\r" << ProgressPercent(*received, *expected) << "%" << std::flush;
     };
     runtime.progress.reset = [&call, expected] {
         if (*expected > 0)
