@@ -112,7 +112,7 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     ConnectEvents();
     index_ = std::make_unique<MainIndex>(*this,
         IndexControls { lvCats, lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, lblSearchOption, cboPoster, chkSubsSample,
-            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles });
+            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles, mnutmp });
 
     runtime_.progress.start = [this](std::size_t maximum) { StartProgress(maximum); };
     runtime_.progress.advance = [this](std::size_t bytes) {
@@ -370,8 +370,11 @@ void frmMain::ConnectEvents()
         if (hooks_.openDocument)
             hooks_.openDocument(kNntpProviderAddress);
     });
-    connect(lvFiles, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { mnutmp->popup(lvFiles->viewport()->mapToGlobal(at)); });
+    // The menu key; a mouse opens the menu on the release over a row (MainIndex).
+    connect(lvFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mnuNzbViewFiles->setEnabled(lvFiles->selectionModel()->selectedRows().size() <= 1);
+        mnutmp->popup(lvFiles->viewport()->mapToGlobal(at));
+    });
     connect(chkSubsSample, &QCheckBox::clicked, this, [this](bool on) {
         if (!state_.ControlIniPath.empty())
             WriteTFilterState(state_.ControlIniPath, on ? 1 : 0);

@@ -226,6 +226,43 @@ private slots:
         QVERIFY(h.shell.Messages().empty());
     }
 
+    void listMenuOpensOnReleaseOverARowWithViewFilesFromThatPress()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        QWidget* viewport = Ui(w).lvFiles()->viewport();
+        QMenu* menu = Ui(w).mnutmp();
+        const auto rowCentre = [&](int post) {
+            return Ui(w)
+                .lvFiles()
+                ->visualRect(Ui(w).lvFiles()->model()->index(h.RowOf(h.posts[static_cast<std::size_t>(post)]), 0))
+                .center();
+        };
+        // Empty space below the rows: no menu.
+        const QPoint empty(10, viewport->height() - 4);
+        QVERIFY(!Ui(w).lvFiles()->indexAt(empty).isValid());
+        QTest::mousePress(viewport, Qt::RightButton, {}, empty);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, empty);
+        QVERIFY(!menu->isVisible());
+
+        // Two rows selected: the press shows nothing yet, the release opens it without View Files.
+        h.Select({ 0, 1 }, 0);
+        QTest::mousePress(viewport, Qt::RightButton, {}, rowCentre(0));
+        QVERIFY(!menu->isVisible());
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, rowCentre(0));
+        QVERIFY(menu->isVisible());
+        QVERIFY(!Ui(w).mnuNzbViewFiles()->isEnabled());
+        menu->hide();
+
+        // One row chosen by a left click: View Files is offered on the next menu.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(2));
+        QTest::mousePress(viewport, Qt::RightButton, {}, rowCentre(2));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, rowCentre(2));
+        QVERIFY(menu->isVisible());
+        QVERIFY(Ui(w).mnuNzbViewFiles()->isEnabled());
+        menu->hide();
+    }
+
     void clipboardCommandsKeepTheLabel()
     {
         Harness h;
