@@ -11,6 +11,7 @@
 #include "app/ui/frmHelp.h"
 #include "base/Config.h"
 #include "base/IniFiles.h"
+#include "index/ui/CategoryRows.h"
 #include "nzb/Clipboard.h"
 
 #include <QAction>
@@ -40,6 +41,9 @@
 
 namespace quillon {
 namespace {
+
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 560;
 
 // The window's sizes are given in twips, as the program always had them: 15 to a pixel on a
 // 96-dpi screen.
@@ -109,6 +113,9 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     BuildStatusBar();
     BuildTimers(options.ticks);
     LayOut();
+    // Smaller than this the letters, the search row and the lists overlap.
+    const QSize laidOut = minimumSizeHint();
+    setMinimumSize(std::max(kMinimumWidth, laidOut.width()), std::max(kMinimumHeight, laidOut.height()));
     ConnectEvents();
     index_ = std::make_unique<MainIndex>(*this,
         IndexControls { lvCats, lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, lblSearchOption, cboPoster, chkSubsSample,
@@ -394,9 +401,10 @@ void frmMain::ConnectEvents()
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == lvCats)
+        if (watched == lvCats) {
             ApplyColumnWidths(*lvCats, CategoryColumns());
-        else if (watched == lvFiles || watched == lvFilesDummy)
+            FitTotalColumn(*lvCats);
+        } else if (watched == lvFiles || watched == lvFilesDummy)
             ApplyColumnWidths(*static_cast<QAbstractItemView*>(watched), FileColumns());
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == lblClipboard) {
         if (hooks_.showClipboard)
@@ -473,6 +481,7 @@ void frmMain::SetUpColumnHeaders()
     for (int i = 0; i < lvCats->columnCount(); ++i)
         lvCats->headerItem()->setTextAlignment(i, CategoryColumns()[static_cast<std::size_t>(i)].alignment);
     ApplyColumnWidths(*lvCats, CategoryColumns());
+    FitTotalColumn(*lvCats);
     ApplyColumnWidths(*lvFiles, FileColumns());
     ApplyColumnWidths(*lvFilesDummy, FileColumns());
 }

@@ -6,6 +6,7 @@
 #include "app/ui/frmHelp.h"
 #include "app/ui/frmMain.h"
 #include "base/IniFiles.h"
+#include "index/ui/CategoryRows.h"
 #include "service/iNetComms.h"
 #include "support/MainUi.h"
 #include "support/Standin.h"
@@ -349,6 +350,19 @@ void FrmMainTest::listsFollowTheWindow()
     QCOMPARE(Ui(window).lvCats()->columnWidth(0), static_cast<int>(catsWidth / 1.4));
     QCOMPARE(Ui(window).lvCats()->columnWidth(1), static_cast<int>(catsWidth / 5.0));
     QCOMPARE(Ui(window).lvFilesDummy()->geometry(), Ui(window).lvFiles()->geometry());
+
+    // A window made as small as it goes keeps its minimum, and the largest total fits its column.
+    window.resize(100, 100);
+    QCoreApplication::processEvents();
+    QVERIFY(window.width() >= 800 && window.height() >= 560);
+    QTreeWidgetItem* row = Ui(window).lvCats()->topLevelItem(0);
+    row->setText(1, "1000000");
+    FitTotalColumn(*Ui(window).lvCats());
+    const QFontMetrics metrics(row->font(1));
+    QVERIFY(Ui(window).lvCats()->columnWidth(1) >= metrics.horizontalAdvance("1000000"));
+    window.resize(700, 500); // a resize shares the widths out again and fits the total again
+    QCoreApplication::processEvents();
+    QVERIFY(Ui(window).lvCats()->columnWidth(1) >= metrics.horizontalAdvance("1000000"));
 }
 
 void FrmMainTest::refreshOnSixtyFirstTick()
