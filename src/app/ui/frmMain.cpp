@@ -67,6 +67,15 @@ template <class Control> Control* Named(Control* control, const char* name, cons
     return control;
 }
 
+// A label that shows a value: assistive technology reads its text as its name, and its purpose
+// as its description.
+QLabel* ValueLabel(QLabel* label, const char* name, const QString& purpose)
+{
+    label->setObjectName(name);
+    label->setAccessibleDescription(purpose);
+    return label;
+}
+
 template <class Control> Control* Indexed(Control* control, int index)
 {
     control->setProperty("Index", index);
@@ -247,7 +256,7 @@ void frmMain::BuildBars()
     chkSubsSample = Named(new QCheckBox("Enable Hide Filters", this), "chkSubsSample", "Enable Hide Filters");
     chkRange = Named(new QCheckBox("Use Range", this), "chkRange", "Use Range");
 
-    lblWord = Named(new QLabel(this), "lblWord", "Title words");
+    lblWord = ValueLabel(new QLabel(this), "lblWord", "Title words");
     lblWord->setMinimumHeight(22);
     lblWord->setFrameShape(QFrame::StyledPanel);
     picFilterButtonsHolder = Named(new QWidget(this), "picFilterButtonsHolder", "Word filter buttons");
@@ -256,7 +265,7 @@ void frmMain::BuildBars()
     cmdUserFilter.push_back(apply);
 
     picFreeSpace = Named(new QWidget(this), "picFreeSpace", "Clipboard");
-    lblClipboard = Named(new QLabel(picFreeSpace), "lblClipboard", "Clipboard count");
+    lblClipboard = ValueLabel(new QLabel(picFreeSpace), "lblClipboard", "Clipboard count");
     auto* freeLayout = new QHBoxLayout(picFreeSpace);
     freeLayout->setContentsMargins(4, 2, 4, 2);
     freeLayout->addWidget(lblClipboard);
@@ -276,7 +285,7 @@ void frmMain::BuildStatusBar()
         return picture;
     };
     picStatusText = panel("picStatusText", "Status", 2300);
-    lblStatusText = Named(new QLabel(Text(kDesignStatusText), picStatusText), "lblStatusText", "Status text");
+    lblStatusText = ValueLabel(new QLabel(Text(kDesignStatusText), picStatusText), "lblStatusText", "Status text");
     picStatusText->layout()->addWidget(lblStatusText);
 
     picProgressbar = panel("picProgressbar", "Download progress", 1500);
@@ -289,7 +298,7 @@ void frmMain::BuildStatusBar()
 
     picTotalNzbs = panel("picTotalNzbs", "Total posts", 5500);
     picTotalNzbs->setFixedWidth(Twips(5500));
-    lblTotalNzbs = Named(new QLabel(picTotalNzbs), "lblTotalNzbs", "Total available posts");
+    lblTotalNzbs = ValueLabel(new QLabel(picTotalNzbs), "lblTotalNzbs", "Total available posts");
     picTotalNzbs->layout()->addWidget(lblTotalNzbs);
 }
 

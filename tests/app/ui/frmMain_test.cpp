@@ -12,6 +12,7 @@
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,7 +246,18 @@ void FrmMainTest::everyControlByName()
     for (const char* name : names) {
         auto* control = Child<QWidget>(window, name);
         QVERIFY2(control, name);
-        QVERIFY2(!control->accessibleName().isEmpty(), name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(accessible, name);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // A label that shows a value is read out as that value; its purpose is the description.
+            const QString shown = label->text();
+            label->setText("3 Items On The Clipboard");
+            QCOMPARE(accessible->text(QAccessible::Name), QString("3 Items On The Clipboard"));
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), name);
+            label->setText(shown);
+        } else {
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), name);
+        }
     }
     QVERIFY(Child<QObject>(window, "imglistFiles"));
     QCOMPARE(window.Images().Count(), 47);
