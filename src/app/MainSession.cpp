@@ -10,6 +10,7 @@
 #include "filter/TitleFilters.h"
 #include "filter/TitlePattern.h"
 #include "index/ListActions.h"
+#include "service/iNetComms.h"
 
 #include <memory>
 
@@ -119,6 +120,7 @@ SearchSources MainSession::Sources()
 {
     SearchSources sources;
     sources.global = [this](std::string_view term) { return DoSearch(Context(), term); };
+    sources.serviceAnswers = [this] { return ServiceAnswers(); };
     sources.local = [this](std::string_view boxText) {
         const clsCats* category = categories_.SelectedRecord();
         return category ? GetLocalSearchResults(store_, *category, boxText) : std::string();
@@ -161,10 +163,23 @@ std::string MainSession::ApplyWordFilter(
 
 std::string MainSession::FetchNfo(std::size_t row, bool categorySelected)
 {
+    return FetchNfoOrSayWhy(row, categorySelected).path;
+}
+
+MainSession::NfoFetch MainSession::FetchNfoOrSayWhy(std::size_t row, bool categorySelected)
+{
     const std::optional<NfoRequest> request = NfoForDoubleClick(files_, row, categorySelected);
     if (!request)
         return {};
-    return FetchNfoByPostId(Context(), request->index, request->db, request->rowText);
+    NfoFetch fetch;
+    fetch.path = FetchNfoByPostId(Context(), request->index, request->db, request->rowText);
+    fetch.serviceUnreachable = fetch.path.empty() && !ServiceAnswers();
+    return fetch;
+}
+
+bool MainSession::ServiceAnswers() const
+{
+    return IsAvaliable(runtime_, state_.ServiceHost);
 }
 
 FetchNzbFunction MainSession::NzbFetcher() const

@@ -112,8 +112,18 @@ public:
     // the service sent none. The post is asked for by its RemotePostId while a category is
     // selected, else (search results) by its RemoteId.
     std::string FetchNfo(std::size_t row, bool categorySelected);
+    // The same, and whether the post has an NFO the service did not send because it does not
+    // answer.
+    struct NfoFetch {
+        std::string path;
+        bool serviceUnreachable = false;
+    };
+    NfoFetch FetchNfoOrSayWhy(std::size_t row, bool categorySelected);
     // Fetches one post's NZB data from the service, for the Download action.
     FetchNzbFunction NzbFetcher() const;
+    // Whether the service answers at all: asked after a request brought nothing, so that the
+    // fronts say the service could not be reached rather than show nothing.
+    bool ServiceAnswers() const;
 
 private:
     // IndexView: the loads draw through the front's view; a category load also forgets the

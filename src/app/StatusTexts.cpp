@@ -37,6 +37,17 @@ std::string ClipboardCountText(std::size_t count)
     return std::to_string(count) + " Items On The Clipboard";
 }
 
+// One busy text animates at a time: a load or search that takes over from another one stops the
+// other's dots, and a result stops them all.
+void StatusBarUpdates::RunDotsOf(std::optional<DotTimer> busy)
+{
+    for (const DotTimer timer : { DotTimer::Dots, DotTimer::FilterDots })
+        if (timer != busy)
+            view_.SetDotTimer(timer, false);
+    if (busy)
+        view_.SetDotTimer(*busy, true);
+}
+
 void StatusBarUpdates::RememberCurrentText()
 {
     base_ = view_.StatusText();
@@ -51,7 +62,7 @@ void StatusBarUpdates::RecentRefreshStart()
 {
     RememberCurrentText();
     view_.ShowStatusText(kLead + "Refreshing Recent Index");
-    view_.SetDotTimer(DotTimer::FilterDots, true);
+    RunDotsOf(DotTimer::FilterDots);
 }
 
 void StatusBarUpdates::RecentRefreshEnd()
@@ -64,7 +75,7 @@ void StatusBarUpdates::RecentRefreshEnd()
 void StatusBarUpdates::Sorting()
 {
     view_.ShowStatusText(kLead + "Sorting Index, Please Wait ");
-    view_.SetDotTimer(DotTimer::Dots, true);
+    RunDotsOf(DotTimer::Dots);
 }
 
 void StatusBarUpdates::CategoryResult()
@@ -72,38 +83,49 @@ void StatusBarUpdates::CategoryResult()
     const std::optional<std::string> total = view_.SelectedCategoryTotal();
     const std::string count = total ? *total : std::to_string(view_.FileRowCount());
     view_.ShowStatusText(kLead + "Avaliable Nzbs : " + count);
-    view_.SetDotTimer(DotTimer::Dots, false);
+    RunDotsOf(std::nullopt);
 }
 
 void StatusBarUpdates::Filtering()
 {
     RememberCurrentText();
     view_.ShowStatusText(kLead + "Filtering Index, Please Wait ");
-    view_.SetDotTimer(DotTimer::FilterDots, true);
+    RunDotsOf(DotTimer::FilterDots);
 }
 
 void StatusBarUpdates::LetterResult(std::string_view letter)
 {
-    view_.SetDotTimer(DotTimer::FilterDots, false);
+    RunDotsOf(std::nullopt);
     view_.ShowStatusText(LetterResultText(base_, view_.FileRowCount(), letter));
 }
 
 void StatusBarUpdates::GlobalSearch()
 {
     view_.ShowStatusText(kLead + "Running Global Search, Please Wait ");
-    view_.SetDotTimer(DotTimer::FilterDots, true);
+    RunDotsOf(DotTimer::FilterDots);
 }
 
 void StatusBarUpdates::LocalSearch()
 {
     view_.ShowStatusText(kLead + "Running Local Search, Please Wait ");
-    view_.SetDotTimer(DotTimer::FilterDots, true);
+    RunDotsOf(DotTimer::FilterDots);
 }
 
 void StatusBarUpdates::SearchResult()
 {
-    view_.SetDotTimer(DotTimer::FilterDots, false);
+    RunDotsOf(std::nullopt);
     view_.ShowStatusText(kLead + "Avaliable Nzbs : " + std::to_string(view_.FileRowCount()));
+}
+
+void StatusBarUpdates::ServiceUnreachable()
+{
+    RunDotsOf(std::nullopt);
+    view_.ShowStatusText(kServiceUnreachableText);
+}
+
+void StatusBarUpdates::DocumentSaved(std::string_view path)
+{
+    view_.ShowStatusText(kLead + "Nzb Saved To " + std::string(path));
 }
 
 void StatusBarUpdates::DotTick()

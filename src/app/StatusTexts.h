@@ -9,6 +9,8 @@
 
 namespace quillon {
 
+// Shown when a load or a search got nothing because the service did not answer.
+inline constexpr std::string_view kServiceUnreachableText = "  The Service Could Not Be Reached";
 // Shown until the first status change.
 inline constexpr std::string_view kDesignStatusText = "  Please Select A Group To Start ..";
 inline constexpr std::string_view kClipboardToolTip = "Double Click To Open The Clipboard.";
@@ -49,11 +51,16 @@ public:
     void GlobalSearch();
     void LocalSearch();
     void SearchResult();
+    // A load or search got nothing because the service did not answer: said instead of a count.
+    void ServiceUnreachable();
+    // A written NZB document nothing could open: where it was saved.
+    void DocumentSaved(std::string_view path);
     // One tick of tmrDots or tmrFilterDots.
     void DotTick();
 
 private:
     void RememberCurrentText();
+    void RunDotsOf(std::optional<DotTimer> busy);
     StatusView& view_;
     std::string& base_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <system_error>
 
 namespace quillon::cli {
 namespace {
@@ -112,7 +113,12 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path folder = ExecutableFolder();
     if (args.size() >= 2 && args[0] == "--folder") {
-        folder = args[1];
+        // Made absolute once: the operations change no working folder, yet every path they hand
+        // back or compare is then whole.
+        std::error_code error;
+        folder = std::filesystem::absolute(args[1], error);
+        if (error)
+            folder = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) {

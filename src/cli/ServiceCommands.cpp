@@ -100,6 +100,8 @@ public:
     void SortByAgeColumn() override { FilesColumnClick(session_.Main().Files(), session_.state, FilesColumn::Age); }
     std::size_t ShowList() override { return session_.Files().RowCount(); }
     void ClearSearchBox() override { }
+    void ShowServiceUnreachable() override { unreachable = true; }
+    bool unreachable = false;
 
 private:
     Session& session_;
@@ -178,6 +180,10 @@ int CmdSearch(Invocation& call)
     }
     CliSearchWindow window(session, term, row ? SearchOption::Group : SearchOption::Global);
     session.Main().RunSearch(window);
+    if (window.unreachable) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
     session.PrintRows();
     return kOk;
 }
@@ -214,6 +220,10 @@ int CmdNzb(Invocation& call)
         };
     RandomSequence random;
     const DownloadOutcome outcome = DownloadSelectedPosts(selection, currentTitle, fetch, session.store, random, hooks);
+    if (outcome.result == DownloadResult::NothingFetched && !session.Main().ServiceAnswers()) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
     if (outcome.result != DownloadResult::Written) {
         call.err << "quillon-cli: no NZB document was written\n";
         return kFailed;
@@ -245,12 +255,16 @@ int CmdNfo(Invocation& call)
         call.err << "quillon-cli: post " << remoteId << " has no NFO\n";
         return kFailed;
     }
-    const std::string path = session.Main().FetchNfo(*row, true); // the category is selected
-    if (path.empty()) {
+    const MainSession::NfoFetch nfo = session.Main().FetchNfoOrSayWhy(*row, true); // the category is selected
+    if (nfo.serviceUnreachable) {
+        call.err << "quillon-cli: the service at " << session.state.ServiceHost << " could not be reached\n";
+        return kFailed;
+    }
+    if (nfo.path.empty()) {
         call.err << "quillon-cli: the service sent no NFO\n";
         return kFailed;
     }
-    call.out << path << "\n";
+    call.out << nfo.path << "\n";
     return kOk;
 }
 

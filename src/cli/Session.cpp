@@ -2,6 +2,7 @@
 
 #include "base/Config.h"
 #include "base/IniFiles.h"
+#include "base/Numbers.h"
 #include "service/CurlEngine.h"
 
 #include <strings.h>
@@ -23,7 +24,10 @@ public:
     {
         if (call_.progress && status == IndexStatus::BaseRefresh)
             call_.err << "refreshing the base index\n";
+        if (status == IndexStatus::ServiceUnreachable)
+            unreachable = true;
     }
+    bool unreachable = false;
     void HideFiles() override { }
     void FillApplied() override { }
     void EnableLetters(const LetterSet&) override { }
@@ -50,7 +54,7 @@ Runtime CliRuntime(Invocation& call)
     runtime.progress.advance = [&call, expected, received](std::size_t bytes) {
         *received += bytes;
         if (*expected > 0)
-            call.err << "\r" << (*received * 100 / *expected) << "%" << std::flush;
+            call.err << "\r" << ProgressPercent(*received, *expected) << "%" << std::flush;
     };
     runtime.progress.reset = [&call, expected] {
         if (*expected > 0)
@@ -104,8 +108,13 @@ std::optional<std::size_t> Session::FindCategory(std::string_view name) const
 bool Session::Choose(std::size_t row)
 {
     main_->Categories().Select(row);
+    view_->unreachable = false;
     if (!main_->ChooseCategory()) {
         call.err << "quillon-cli: the category could not be loaded\n";
+        return false;
+    }
+    if (view_->unreachable) {
+        call.err << "quillon-cli: the service at " << state.ServiceHost << " could not be reached\n";
         return false;
     }
     return true;

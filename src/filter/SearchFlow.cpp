@@ -54,6 +54,8 @@ void RunSearch(SearchWindow& window, const SearchSources& sources, SearchTags& t
         state.FirstSortDone = true;
     }
     const std::size_t shown = window.ShowList();
+    if (global && results.empty() && sources.serviceAnswers && !sources.serviceAnswers())
+        window.ShowServiceUnreachable();
     state.SearchResultsShown = true;
     window.SendActivity("Sent_Search_Complete : " + std::to_string(shown) + " Returned");
     window.ClearSearchBox();

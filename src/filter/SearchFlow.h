@@ -60,6 +60,8 @@ public:
     virtual std::size_t ShowList() = 0;
     // Empty the box and disable cmdSearch.
     virtual void ClearSearchBox() = 0;
+    // A global search got nothing and the service does not answer: said where the count stands.
+    virtual void ShowServiceUnreachable() = 0;
 };
 
 struct SearchSources {
@@ -68,6 +70,9 @@ struct SearchSources {
     // GetLocalSearchResults of the selected category with the box's text as it stands.
     std::function<std::string(std::string_view boxText)> local;
     std::string categoryRemoteName; // the group name for a local search's fill
+    // Whether the service answers at all; asked only when a global search brought nothing, so
+    // that a failed request is not shown as a search without hits.
+    std::function<bool()> serviceAnswers;
 };
 
 inline constexpr std::string_view kGlobalSearchStatus = "Running Global Search, Please Wait ";

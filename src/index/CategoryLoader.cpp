@@ -129,7 +129,13 @@ bool CategoryLoader::ChooseCategory()
         return false;
 
     p_.view.EndLoad();
-    p_.view.ShowStatus(IndexStatus::CategoryResult, 0);
+    // A category never downloaded, with the service out of reach, holds nothing: its total would
+    // count posts the list does not hold.
+    std::error_code baseError;
+    const bool hasBase = std::filesystem::exists(BaseTextPath(p_.store, cat.RemoteListName), baseError)
+        || std::filesystem::exists(BaseTextPath(p_.store, cat.LocalNameProper), baseError);
+    const bool unreachable = !hasBase && cat.LatestData.empty() && p_.files.RowCount() == 0;
+    p_.view.ShowStatus(unreachable ? IndexStatus::ServiceUnreachable : IndexStatus::CategoryResult, 0);
     p_.view.SelectGroupOption();
     Pump(load);
     return true;

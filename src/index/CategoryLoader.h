@@ -51,6 +51,9 @@ enum class IndexStatus {
     CategoryResult, // "  Avaliable Nzbs : " + the chosen category's total
     Filtering, // "  Filtering Index, Please Wait ", remembers the text, dots start
     LetterResult, // remembered text cut at " (", + " (" + rows + " " + X + " Titles Avaliable.)"
+    // Instead of CategoryResult when the category has neither a base index nor update lines: the
+    // service could not be reached, and the category's total is not in the list.
+    ServiceUnreachable,
 };
 
 // What a load does to the window's controls.

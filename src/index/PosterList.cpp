@@ -29,6 +29,9 @@ void PosterList::ApplyFill(const std::vector<std::string>& newNames, bool poster
         entries_.push_back(name);
     }
     if (!posterFilterOn) {
+        // Entries kept from a poster filter still hold the caption: it is never offered twice,
+        // and never as a poster's name.
+        std::erase(entries_, std::string(kFilterByPoster));
         entries_.insert(entries_.begin(), std::string(kFilterByPoster));
         text_ = std::string(kFilterByPoster);
     }

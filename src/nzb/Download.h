@@ -62,6 +62,9 @@ enum class DownloadResult { NoCurrentItem, TooManyItems, NothingFetched, WriteFa
 struct DownloadOutcome {
     DownloadResult result = DownloadResult::NoCurrentItem;
     std::string path; // the written document, "" unless Written
+    // Whether a program took the written document; the front that opens it sets this, so that
+    // a document nothing could open is not left unmentioned.
+    bool opened = false;
 };
 
 // One selected row: its 1-based list index and its post (nullopt when the row is gone).

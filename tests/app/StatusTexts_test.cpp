@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,42 @@ TEST(StatusTexts, SearchesShowTheListCount)
     EXPECT_FALSE(view.filterDots);
     status.LocalSearch();
     EXPECT_EQ(view.text, "  Running Local Search, Please Wait ");
+}
+
+// A search or a letter that takes over from a category's sort leaves no dots of the sort running.
+TEST(StatusTexts, ATakeOverStopsTheDotsOfTheLoadItReplaced)
+{
+    const std::function<void(StatusBarUpdates&)> takeOvers[] = { [](StatusBarUpdates& s) { s.GlobalSearch(); },
+        [](StatusBarUpdates& s) { s.LocalSearch(); }, [](StatusBarUpdates& s) { s.Filtering(); } };
+    for (const auto& takeOver : takeOvers) {
+        FakeStatusView view;
+        std::string base;
+        StatusBarUpdates status(view, base);
+        status.Sorting();
+        ASSERT_TRUE(view.dots);
+        takeOver(status);
+        EXPECT_FALSE(view.dots);
+        EXPECT_TRUE(view.filterDots);
+        status.Sorting(); // and back: a poster filter over the search
+        EXPECT_FALSE(view.filterDots);
+    }
+    for (const auto& result : { &StatusBarUpdates::SearchResult, &StatusBarUpdates::CategoryResult }) {
+        FakeStatusView view;
+        std::string base;
+        StatusBarUpdates status(view, base);
+        status.Sorting();
+        status.GlobalSearch();
+        view.dots = true; // however both came to run
+        (status.*result)();
+        EXPECT_FALSE(view.dots || view.filterDots);
+    }
+    FakeStatusView view;
+    std::string base;
+    StatusBarUpdates status(view, base);
+    status.Sorting();
+    status.Filtering();
+    status.LetterResult("A");
+    EXPECT_FALSE(view.dots || view.filterDots);
 }
 
 TEST(StatusTexts, Labels)

@@ -25,11 +25,14 @@ inline std::string Quote(const std::string& text)
     return quoted + "'";
 }
 
-// Runs quillon-cli with `args` against the program folder `folder`.
-inline Result RunCli(const std::filesystem::path& folder, const std::vector<std::string>& args)
+// Runs quillon-cli with `args` against the program folder `folder`; with `workingDir`, from
+// there (so that a relative `folder` names a folder inside it).
+inline Result RunCli(const std::filesystem::path& folder, const std::vector<std::string>& args,
+    const std::filesystem::path& workingDir = {})
 {
     test::TempDir capture;
-    std::string command = Quote(std::string(QUILLON_BINARY_DIR) + "/src/quillon-cli") + " --folder " + Quote(folder);
+    std::string command = workingDir.empty() ? std::string() : "cd " + Quote(workingDir) + " && ";
+    command += Quote(std::string(QUILLON_BINARY_DIR) + "/src/quillon-cli") + " --folder " + Quote(folder);
     for (const std::string& arg : args)
         command += " " + Quote(arg);
     command += " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err");

@@ -160,6 +160,12 @@ TEST_F(CliServiceTest, NzbAndNfoAreWrittenIntoTmp)
     EXPECT_EQ(two.out, (folder_ / "Tmp" / (rows[1][0] + " (M).Nzb")).string() + "\n");
     EXPECT_NE(ReadBytes(folder_ / "Tmp" / (rows[1][0] + " (M).Nzb")).find("<nzb"), std::string::npos);
 
+    // A relative program folder works as the absolute one does.
+    const Result relative
+        = RunCli(folder_.path().filename(), { "nzb", "a.b.multimedia", rows[1][4] }, folder_.path().parent_path());
+    ASSERT_EQ(relative.status, 0) << relative.err;
+    EXPECT_EQ(relative.out, (folder_ / "Tmp" / (rows[1][0] + ".Nzb")).string() + "\n");
+
     EXPECT_EQ(Cli({ "nzb", "a.b.multimedia", "999999999" }).status, 1);
     EXPECT_EQ(Cli({ "nzb", "no.such.group", rows[0][4] }).status, 1);
 

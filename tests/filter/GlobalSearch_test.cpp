@@ -51,6 +51,7 @@ public:
         box.clear();
         buttonEnabled = false;
     }
+    void ShowServiceUnreachable() override { }
 
 private:
     const ServiceContext& ctx_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace quillon {
@@ -38,6 +39,7 @@ public:
         calls.push_back("clear box");
         box.clear();
     }
+    void ShowServiceUnreachable() override { calls.push_back("unreachable"); }
 };
 
 TEST(RunSearch, GlobalStepsInOrder)
@@ -81,6 +83,26 @@ TEST(RunSearch, GlobalStepsInOrder)
             "status Running Global Search, Please Wait ", "fill [] group []", "show",
             "activity Sent_Search_Complete : 0 Returned", "clear box" }));
     EXPECT_EQ(tags.results, "");
+
+    // Nothing back and the service does not answer: the window says so rather than show 0 hits.
+    // A service that answers (no hits) and results that came back are not asked about / not said.
+    struct Case {
+        std::string reply;
+        bool answers;
+        bool said;
+    };
+    for (const Case& c : { Case { "", false, true }, Case { "", true, false }, Case { "1:A:|x\r\n", false, false } }) {
+        window.calls.clear();
+        window.box = "abc";
+        sources.global = [&c](std::string_view) { return c.reply; };
+        sources.serviceAnswers = [&c] { return c.answers; };
+        RunSearch(window, sources, tags, state);
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "unreachable"), c.said ? 1 : 0)
+            << c.reply << c.answers;
+        if (c.said) {
+            EXPECT_EQ(*(std::find(window.calls.begin(), window.calls.end(), "show") + 1), "unreachable");
+        }
+    }
 }
 
 // A category chosen while the search fills the list loads and shows its rows (and clears the

@@ -152,6 +152,22 @@ TEST(ChooseCategory, CountComparesLineBreaksAndFailedRepliesKeepTheData)
             "size alt.binaries.two []", "latest  alt__binaries__two" }));
 }
 
+TEST(ChooseCategory, NothingFetchedAndNoBaseIndexSaysTheServiceWasNotReached)
+{
+    // Category two has no base file; the service answers nothing.
+    Harness h;
+    h.categories.Select(1);
+    ASSERT_TRUE(h.loader.ChooseCategory());
+    EXPECT_EQ(h.files.RowCount(), 0u);
+    EXPECT_EQ(h.view.events.at(h.view.events.size() - 2), "status 7");
+
+    // With a base index the total stands: its posts are under the letters.
+    Harness withBase;
+    withBase.categories.Select(0);
+    ASSERT_TRUE(withBase.loader.ChooseCategory());
+    EXPECT_EQ(withBase.view.events.at(withBase.view.events.size() - 2), "status 4");
+}
+
 TEST(ChooseCategory, NewerChoiceSupersedesTheRunningOne)
 {
     Harness h;

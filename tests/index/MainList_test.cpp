@@ -93,6 +93,11 @@ TEST(Fill, PosterListAndFilters)
     // A chosen poster: the entries stay and no caption is added; Bob and bob are in the Tag.
     EXPECT_EQ(posters.Entries(), (std::vector<std::string> { " Filter By Poster", "Ann", "Dee" }));
     EXPECT_EQ(posters.Text(), "BOB");
+
+    // A search's fill after the poster filter: the caption once, in front.
+    posters.ApplyFill({ "Eve" }, false);
+    EXPECT_EQ(posters.Entries(), (std::vector<std::string> { " Filter By Poster", "Ann", "Dee", "Eve" }));
+    EXPECT_EQ(posters.Text(), " Filter By Poster");
 }
 
 TEST(Fill, LettersOfTheDataAndStopping)

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
@@ -35,6 +36,7 @@ struct IndexControls {
     WindowTimer* tmrFilterDots;
     WindowTimer* tmrUpdate;
     QAction* mnuNzbViewFiles;
+    QMenu* mnutmp; // the main list's right-click menu
 };
 
 // MainFilterActions: the word bar, the poster choice and the search row.

@@ -87,6 +87,11 @@ void MainFilterActions::Connect()
         if (PosterChoiceStartsTimer(entry))
             c_.tmrPosterFilter->SetEnabled(true);
     });
+    // Choosing the poster already shown changes no index, yet asks for the filter again.
+    connect(c_.cboPoster, qOverload<int>(&QComboBox::activated), this, [this](int entry) {
+        if (entry == c_.cboPoster->currentIndex() && PosterChoiceStartsTimer(entry))
+            c_.tmrPosterFilter->SetEnabled(true);
+    });
     connect(c_.cmdSearch, &QPushButton::clicked, this, [this] { RunSearch(); });
     connect(c_.lblSearchOption[1], &QRadioButton::clicked, this, [this] { ChooseGlobal(); });
 }
@@ -376,6 +381,11 @@ std::size_t MainFilterActions::ShowList()
     w_.Status().SearchResult();
     SetBusy(false);
     return w_.Index().Files().RowCount();
+}
+
+void MainFilterActions::ShowServiceUnreachable()
+{
+    w_.Status().ServiceUnreachable();
 }
 
 void MainFilterActions::ClearSearchBox()

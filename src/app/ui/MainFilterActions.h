@@ -66,6 +66,7 @@ private:
     void SortByAgeColumn() override;
     std::size_t ShowList() override;
     void ClearSearchBox() override;
+    void ShowServiceUnreachable() override;
 
     void Connect();
     void DrawWords();

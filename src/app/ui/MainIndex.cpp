@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -183,11 +185,17 @@ bool MainIndex::eventFilter(QObject* watched, QEvent* event)
             DrawCategories();
         }
         c_.lvCats->viewport()->update();
+    } else if (watched == c_.lvFiles->viewport() && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        return true; // the menu waits for the button's release
     } else if (watched == c_.lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        // "View Files" lists one post: it is offered only while one row is selected.
+        // The menu opens on the right button's release over a row. "View Files" lists one post:
+        // it is offered only while the selection this press left holds one row.
         const auto* release = static_cast<QMouseEvent*>(event);
-        if (c_.lvFiles->indexAt(release->position().toPoint()).isValid())
+        if (release->button() == Qt::RightButton && c_.lvFiles->indexAt(release->position().toPoint()).isValid()) {
             c_.mnuNzbViewFiles->setEnabled(c_.lvFiles->selectionModel()->selectedRows().size() <= 1);
+            c_.mnutmp->popup(release->globalPosition().toPoint());
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -285,6 +293,9 @@ void MainIndex::ShowStatus(IndexStatus status, char letter)
         break;
     case IndexStatus::LetterResult:
         bar.LetterResult(std::string(1, letter));
+        break;
+    case IndexStatus::ServiceUnreachable:
+        bar.ServiceUnreachable();
         break;
     }
 }
@@ -423,9 +434,12 @@ void MainIndex::OpenNfoOfSelectedRow()
     if (!current.isValid() || !c_.lvFiles->selectionModel()->isRowSelected(current.row(), {}))
         return;
     const bool categorySelected = !c_.lvCats->selectedItems().isEmpty();
-    const std::string path = session_.FetchNfo(static_cast<std::size_t>(current.row()), categorySelected);
-    if (!path.empty() && w_.Hooks().openTextFile)
-        w_.Hooks().openTextFile(w_, path);
+    const MainSession::NfoFetch nfo
+        = session_.FetchNfoOrSayWhy(static_cast<std::size_t>(current.row()), categorySelected);
+    if (nfo.serviceUnreachable)
+        w_.Status().ServiceUnreachable();
+    if (!nfo.path.empty() && w_.Hooks().openTextFile)
+        w_.Hooks().openTextFile(w_, nfo.path);
 }
 
 void MainIndex::EndTitleEdit(std::size_t row, const std::string& text)

@@ -35,8 +35,14 @@ MainNzbActions& ConnectNzbActions(frmMain& window, NzbControls controls)
 
 DownloadOutcome MainNzbActions::Download()
 {
-    const FetchNzbFunction fetch = w_.Index().Session().NzbFetcher();
-    return DownloadSelectedRows(*c_.lvFiles, w_.Index().Files(), fetch, w_.Store(), random_);
+    MainSession& session = w_.Index().Session();
+    const DownloadOutcome outcome
+        = DownloadSelectedRows(*c_.lvFiles, w_.Index().Files(), session.NzbFetcher(), w_.Store(), random_);
+    if (outcome.result == DownloadResult::NothingFetched && !session.ServiceAnswers())
+        w_.Status().ServiceUnreachable();
+    else if (outcome.result == DownloadResult::Written && !outcome.opened)
+        w_.Status().DocumentSaved(outcome.path);
+    return outcome;
 }
 
 void MainNzbActions::AddToClipboard()

@@ -11,6 +11,7 @@
 #include "app/ui/frmHelp.h"
 #include "base/Config.h"
 #include "base/IniFiles.h"
+#include "index/ui/CategoryRows.h"
 #include "nzb/Clipboard.h"
 #include "peek/ui/frmRarPeeker.h"
 
@@ -42,6 +43,9 @@
 namespace quillon {
 namespace {
 
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 560;
+
 // The window's sizes are given in twips, as the program always had them: 15 to a pixel on a
 // 96-dpi screen.
 constexpr int Twips(int twips)
@@ -62,6 +66,15 @@ template <class Control> Control* Named(Control* control, const char* name, cons
     control->setObjectName(name);
     control->setAccessibleName(accessibleName);
     return control;
+}
+
+// A label that shows a value: assistive technology reads its text as its name, and its purpose
+// as its description.
+QLabel* ValueLabel(QLabel* label, const char* name, const QString& purpose)
+{
+    label->setObjectName(name);
+    label->setAccessibleDescription(purpose);
+    return label;
 }
 
 template <class Control> Control* Indexed(Control* control, int index)
@@ -110,10 +123,13 @@ frmMain::frmMain(ProgramState& state, LocalStore store, Runtime runtime, Program
     BuildStatusBar();
     BuildTimers(options.ticks);
     LayOut();
+    // Smaller than this the letters, the search row and the lists overlap.
+    const QSize laidOut = minimumSizeHint();
+    setMinimumSize(std::max(kMinimumWidth, laidOut.width()), std::max(kMinimumHeight, laidOut.height()));
     ConnectEvents();
     index_ = std::make_unique<MainIndex>(*this,
         IndexControls { lvCats, lvFiles, lvFilesDummy, cmdAtoZ, txtSearch, lblSearchOption, cboPoster, chkSubsSample,
-            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles });
+            lblStatusText, tmrDots, tmrFilterDots, tmrUpdate, mnuNzbViewFiles, mnutmp });
 
     runtime_.progress.start = [this](std::size_t maximum) { StartProgress(maximum); };
     runtime_.progress.advance = [this](std::size_t bytes) {
@@ -192,7 +208,7 @@ void frmMain::BuildMenus()
         entry->setObjectName("mnuClipboardActions");
         mnuClipboardActions[static_cast<std::size_t>(i)] = entry;
     }
-    mnuNzbClipBoard->menuAction()->setVisible(false); // hidden from the start, never shown
+    // Shown: it is the only way a post reaches the clipboard.
     mnuAdmin = Named(mnutmp->addMenu("Admin"), "mnuAdmin", "Admin");
     mnuDelete = mnuAdmin->addAction("Delete");
     mnuDelete->setObjectName("mnuDelete");
@@ -242,7 +258,7 @@ void frmMain::BuildBars()
     chkSubsSample = Named(new QCheckBox("Enable Hide Filters", this), "chkSubsSample", "Enable Hide Filters");
     chkRange = Named(new QCheckBox("Use Range", this), "chkRange", "Use Range");
 
-    lblWord = Named(new QLabel(this), "lblWord", "Title words");
+    lblWord = ValueLabel(new QLabel(this), "lblWord", "Title words");
     lblWord->setMinimumHeight(22);
     lblWord->setFrameShape(QFrame::StyledPanel);
     picFilterButtonsHolder = Named(new QWidget(this), "picFilterButtonsHolder", "Word filter buttons");
@@ -251,7 +267,7 @@ void frmMain::BuildBars()
     cmdUserFilter.push_back(apply);
 
     picFreeSpace = Named(new QWidget(this), "picFreeSpace", "Clipboard");
-    lblClipboard = Named(new QLabel(picFreeSpace), "lblClipboard", "Clipboard count");
+    lblClipboard = ValueLabel(new QLabel(picFreeSpace), "lblClipboard", "Clipboard count");
     auto* freeLayout = new QHBoxLayout(picFreeSpace);
     freeLayout->setContentsMargins(4, 2, 4, 2);
     freeLayout->addWidget(lblClipboard);
@@ -271,7 +287,7 @@ void frmMain::BuildStatusBar()
         return picture;
     };
     picStatusText = panel("picStatusText", "Status", 2300);
-    lblStatusText = Named(new QLabel(Text(kDesignStatusText), picStatusText), "lblStatusText", "Status text");
+    lblStatusText = ValueLabel(new QLabel(Text(kDesignStatusText), picStatusText), "lblStatusText", "Status text");
     picStatusText->layout()->addWidget(lblStatusText);
 
     picProgressbar = panel("picProgressbar", "Download progress", 1500);
@@ -284,7 +300,7 @@ void frmMain::BuildStatusBar()
 
     picTotalNzbs = panel("picTotalNzbs", "Total posts", 5500);
     picTotalNzbs->setFixedWidth(Twips(5500));
-    lblTotalNzbs = Named(new QLabel(picTotalNzbs), "lblTotalNzbs", "Total available posts");
+    lblTotalNzbs = ValueLabel(new QLabel(picTotalNzbs), "lblTotalNzbs", "Total available posts");
     picTotalNzbs->layout()->addWidget(lblTotalNzbs);
 }
 
@@ -372,8 +388,11 @@ void frmMain::ConnectEvents()
         if (hooks_.openDocument)
             hooks_.openDocument(kNntpProviderAddress);
     });
-    connect(lvFiles, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { mnutmp->popup(lvFiles->viewport()->mapToGlobal(at)); });
+    // The menu key; a mouse opens the menu on the release over a row (MainIndex).
+    connect(lvFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mnuNzbViewFiles->setEnabled(lvFiles->selectionModel()->selectedRows().size() <= 1);
+        mnutmp->popup(lvFiles->viewport()->mapToGlobal(at));
+    });
     connect(chkSubsSample, &QCheckBox::clicked, this, [this](bool on) {
         if (!state_.ControlIniPath.empty())
             WriteTFilterState(state_.ControlIniPath, on ? 1 : 0);
@@ -393,9 +412,10 @@ void frmMain::ConnectEvents()
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == lvCats)
+        if (watched == lvCats) {
             ApplyColumnWidths(*lvCats, CategoryColumns());
-        else if (watched == lvFiles || watched == lvFilesDummy)
+            FitTotalColumn(*lvCats);
+        } else if (watched == lvFiles || watched == lvFilesDummy)
             ApplyColumnWidths(*static_cast<QAbstractItemView*>(watched), FileColumns());
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == lblClipboard) {
         if (hooks_.showClipboard)
@@ -472,6 +492,7 @@ void frmMain::SetUpColumnHeaders()
     for (int i = 0; i < lvCats->columnCount(); ++i)
         lvCats->headerItem()->setTextAlignment(i, CategoryColumns()[static_cast<std::size_t>(i)].alignment);
     ApplyColumnWidths(*lvCats, CategoryColumns());
+    FitTotalColumn(*lvCats);
     ApplyColumnWidths(*lvFiles, FileColumns());
     ApplyColumnWidths(*lvFilesDummy, FileColumns());
 }

@@ -3,7 +3,10 @@
 #include "index/ui/FilesModel.h"
 
 #include <QFont>
+#include <QFontMetrics>
+
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace quillon {
 
@@ -31,6 +34,24 @@ void ShowCategoryRows(QTreeWidget& lvCats, const CategoryList& list, const QIcon
             font.setBold(row.bold);
             item->setFont(column, font);
         }
+    }
+    FitTotalColumn(lvCats);
+}
+
+void FitTotalColumn(QTreeWidget& lvCats)
+{
+    // The largest total is shown whole; the names give up the room it needs.
+    // Text plus the cell's margins on both sides.
+    constexpr int kCellPadding = 16;
+    int needed = 0;
+    for (int i = 0; i < lvCats.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvCats.topLevelItem(i);
+        needed = std::max(needed, QFontMetrics(item->font(1)).horizontalAdvance(item->text(1)) + kCellPadding);
+    }
+    const int shortBy = needed - lvCats.columnWidth(1);
+    if (shortBy > 0) {
+        lvCats.setColumnWidth(0, std::max(lvCats.columnWidth(0) - shortBy, lvCats.columnWidth(0) / 2));
+        lvCats.setColumnWidth(1, needed);
     }
 }
 

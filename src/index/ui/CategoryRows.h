@@ -17,6 +17,8 @@ QColor WindowsColour(RowColour colour);
 
 // Brings lvCats (two columns: name, "Total") up to the list's rows; `icon` is image 44.
 void ShowCategoryRows(QTreeWidget& lvCats, const CategoryList& list, const QIcon& icon = {});
+// Widens the "Total" column to its largest text when the share it was given cuts it.
+void FitTotalColumn(QTreeWidget& lvCats);
 
 // The row index of an lvCats item (rows keep the list's order), nothing for no item.
 std::optional<std::size_t> CategoryRowAt(QTreeWidget& lvCats, const QPoint& position);

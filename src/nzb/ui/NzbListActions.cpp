@@ -84,8 +84,11 @@ DownloadOutcome DownloadSelectedRows(QAbstractItemView& lvFiles, const MainList&
     hooks.inform = [&lvFiles](const std::string& text) {
         QMessageBox::information(lvFiles.window(), "Quillon", QString::fromLatin1(text.c_str()));
     };
-    hooks.open = [&store](const std::string& path) { OpenNzbFile(path, store.ControlIni()); };
-    return DownloadSelectedPosts(selection, currentTitle, fetch, store, random, hooks);
+    bool opened = false;
+    hooks.open = [&store, &opened](const std::string& path) { opened = OpenNzbFile(path, store.ControlIni()); };
+    DownloadOutcome outcome = DownloadSelectedPosts(selection, currentTitle, fetch, store, random, hooks);
+    outcome.opened = opened;
+    return outcome;
 }
 
 std::size_t AddSelectedRowsToClipboard(

@@ -3,6 +3,7 @@
 #include "app/ServerClock.h"
 #include "app/ui/Icons.h"
 #include "index/Formats.h"
+#include "index/ui/FilesModel.h"
 #include "nzb/Clipboard.h"
 
 #include <QHeaderView>
@@ -140,7 +141,7 @@ void frmClipboard::DisplayClipboard()
         if (!entry)
             continue;
         auto* item = new QTreeWidgetItem(lvClipboard);
-        item->setText(kName, Bytes(entry->title));
+        item->setText(kName, DisplayText(entry->title));
         if (images_)
             item->setIcon(kName, images_->Image(kPostImage));
         item->setText(kSize, Bytes(SizeText(FieldNumber(entry->sizeBytes).value_or(0), separator)));

@@ -198,11 +198,22 @@ private slots:
         Harness h;
         h.standin.server().InjectFault(
             "/vantor/GlobalTitleSearch.php", standin::Fault { standin::FaultKind::EmptyBody });
+        auto answers = std::make_shared<std::string>("No");
+        h.standin.server().RouteAny(
+            "/IsAvaliable.php", [answers](const standin::Request&) { return standin::Reply { *answers }; });
         h.Search("Movie");
         QCOMPARE(h.Titles().size(), 0);
         QCOMPARE(h.Reports().back(), std::string("Sent_Search_Complete : 0 Returned"));
         QVERIFY(h.state.SearchResultsShown);
         QVERIFY(h.shell.Messages().empty());
+        // The service does not say it is there: the status says it could not be reached.
+        QCOMPARE(Ui(*h.window).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(!Ui(*h.window).tmrFilterDots()->Enabled());
+
+        // A service that answers and finds nothing: a count of 0.
+        *answers = "Yes";
+        h.Search("Movie");
+        QCOMPARE(Ui(*h.window).lblStatusText()->text(), QString("  Avaliable Nzbs : 0"));
     }
 
     void letterAfterSearchNarrowsTheHits()
@@ -252,6 +263,23 @@ private slots:
         QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
         QCOMPARE(h.filters->Words().Count(), std::size_t { 0 });
         QVERIFY(Ui(w).lvFiles()->isVisible());
+
+        // Choosing the poster shown again filters again.
+        QCOMPARE(Ui(w).cboPoster()->currentIndex(), bob);
+        emit Ui(w).cboPoster()->activated(bob);
+        QVERIFY(Ui(w).tmrPosterFilter()->Enabled());
+        Ui(w).tmrPosterFilter()->Fire();
+        titles = h.Titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList { "Movie.Night 2011", "movie 1999 Other Cut" }));
+
+        // A search after the poster filter offers the caption once.
+        h.Search("Movie");
+        QCOMPARE(Ui(w).cboPoster()->findText(" Filter By Poster"), 0);
+        int captions = 0;
+        for (int i = 0; i < Ui(w).cboPoster()->count(); ++i)
+            captions += Ui(w).cboPoster()->itemText(i) == " Filter By Poster" ? 1 : 0;
+        QCOMPARE(captions, 1);
     }
 
     void wordBarMarksAndApplyCutsThePatternFromTitles()

@@ -201,6 +201,68 @@ private slots:
         QVERIFY(!fs::exists(h.record));
     }
 
+    void downloadSaysWhereWhenNothingOpensItAndWhenTheServiceIsGone()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        // No text viewer, no editor and no desktop opener on the search path.
+        test::WriteBytes(h.dir / "Control.ini",
+            "[APPLICATION]\r\nServiceHost=" + h.standin->Host() + "\r\nTextViewer=" + (h.dir / "none").string()
+                + "\r\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", (h.dir / "empty").c_str());
+        h.Select({ 1 }, 1);
+        Ui(w).mnuNzbActions()->trigger();
+        qputenv("PATH", path);
+        const fs::path single = h.dir / "Tmp" / (h.posts[1].title + ".Nzb");
+        QVERIFY(fs::exists(single));
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString::fromStdString("  Nzb Saved To " + single.string()));
+
+        // The service stops: nothing is fetched, and the status says why.
+        h.standin.reset();
+        h.Select({ 0 }, 0);
+        Ui(w).mnuNzbActions()->trigger();
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(h.shell.Messages().empty());
+    }
+
+    void listMenuOpensOnReleaseOverARowWithViewFilesFromThatPress()
+    {
+        Harness h;
+        frmMain& w = *h.window;
+        QWidget* viewport = Ui(w).lvFiles()->viewport();
+        QMenu* menu = Ui(w).mnutmp();
+        const auto rowCentre = [&](int post) {
+            return Ui(w)
+                .lvFiles()
+                ->visualRect(Ui(w).lvFiles()->model()->index(h.RowOf(h.posts[static_cast<std::size_t>(post)]), 0))
+                .center();
+        };
+        // Empty space below the rows: no menu.
+        const QPoint empty(10, viewport->height() - 4);
+        QVERIFY(!Ui(w).lvFiles()->indexAt(empty).isValid());
+        QTest::mousePress(viewport, Qt::RightButton, {}, empty);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, empty);
+        QVERIFY(!menu->isVisible());
+
+        // Two rows selected: the press shows nothing yet, the release opens it without View Files.
+        h.Select({ 0, 1 }, 0);
+        QTest::mousePress(viewport, Qt::RightButton, {}, rowCentre(0));
+        QVERIFY(!menu->isVisible());
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, rowCentre(0));
+        QVERIFY(menu->isVisible());
+        QVERIFY(!Ui(w).mnuNzbViewFiles()->isEnabled());
+        menu->hide();
+
+        // One row chosen by a left click: View Files is offered on the next menu.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(2));
+        QTest::mousePress(viewport, Qt::RightButton, {}, rowCentre(2));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, rowCentre(2));
+        QVERIFY(menu->isVisible());
+        QVERIFY(Ui(w).mnuNzbViewFiles()->isEnabled());
+        menu->hide();
+    }
+
     void clipboardCommandsKeepTheLabel()
     {
         Harness h;
@@ -220,8 +282,9 @@ private slots:
         QVERIFY(!Ui(w).mnuClipboardActions()[2]->isEnabled());
         QVERIFY(!fs::exists(h.dir / "cBoard.txt"));
 
-        // The sub-menu stays hidden; the label's double click and "Show Clipboard" open the window.
-        QVERIFY(!Ui(w).mnuNzbClipBoard()->menuAction()->isVisible());
+        // The sub-menu is in the main list's menu; the label's double click and "Show Clipboard"
+        // open the window.
+        QVERIFY(Ui(w).mnuNzbClipBoard()->menuAction()->isVisible());
         QTest::mouseDClick(Ui(w).lblClipboard(), Qt::LeftButton);
         QCOMPARE(h.clipboardShown, 1);
         Ui(w).mnuClipboardActions()[1]->trigger();

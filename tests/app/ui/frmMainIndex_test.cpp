@@ -329,6 +329,17 @@ private slots:
         }
     }
 
+    void stoppedServiceIsSaidNotCounted()
+    {
+        Program p;
+        frmMain& w = p.Start();
+        p.standin.reset(); // the service stops after start-up
+        PressAndClick(Ui(w).lvCats(), 1);
+        QCOMPARE(Ui(w).lvFiles()->model()->rowCount(), 0);
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
+        QVERIFY(!Ui(w).tmrDots()->Enabled() && !Ui(w).tmrFilterDots()->Enabled());
+    }
+
     void choosingAgainAsksForTheCountOnly_data()
     {
         QTest::addColumn<bool>("firstReplyHasLines");
@@ -580,6 +591,12 @@ private slots:
         QVERIFY(fs::exists(p.opened[0]));
         QCOMPARE(fs::path(p.opened[0]).parent_path(), p.dir / "Tmp");
         QVERIFY(test::ReadBytes(p.opened[0]).size() > 4);
+
+        // The service stops: the double click says so instead of doing nothing.
+        p.standin.reset();
+        doubleClick(withNfo);
+        QCOMPARE(p.opened.size(), std::size_t { 1 });
+        QCOMPARE(Ui(w).lblStatusText()->text(), QString("  The Service Could Not Be Reached"));
     }
 
     void administratorEditsATitle()

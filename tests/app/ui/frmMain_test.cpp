@@ -6,11 +6,13 @@
 #include "app/ui/frmHelp.h"
 #include "app/ui/frmMain.h"
 #include "base/IniFiles.h"
+#include "index/ui/CategoryRows.h"
 #include "service/iNetComms.h"
 #include "support/MainUi.h"
 #include "support/Standin.h"
 #include "support/TempDir.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,7 +246,18 @@ void FrmMainTest::everyControlByName()
     for (const char* name : names) {
         auto* control = Child<QWidget>(window, name);
         QVERIFY2(control, name);
-        QVERIFY2(!control->accessibleName().isEmpty(), name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(accessible, name);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // A label that shows a value is read out as that value; its purpose is the description.
+            const QString shown = label->text();
+            label->setText("3 Items On The Clipboard");
+            QCOMPARE(accessible->text(QAccessible::Name), QString("3 Items On The Clipboard"));
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), name);
+            label->setText(shown);
+        } else {
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), name);
+        }
     }
     QVERIFY(Child<QObject>(window, "imglistFiles"));
     QCOMPARE(window.Images().Count(), 47);
@@ -297,7 +310,7 @@ void FrmMainTest::everyControlByName()
     for (QAction* entry : Ui(window).mnutmp()->actions())
         popup << entry->text();
     QCOMPARE(popup, (QStringList { "View Files", "Nzb Actions", "Spam", "Nzb Clipboard", "Admin" }));
-    QVERIFY(!Ui(window).mnuNzbClipBoard()->menuAction()->isVisible());
+    QVERIFY(Ui(window).mnuNzbClipBoard()->menuAction()->isVisible());
     QVERIFY(Ui(window).mnuAdmin()->menuAction()->isVisible());
     QCOMPARE(Ui(window).mnuNzbActions()->text(), QString("Download"));
     QCOMPARE(Ui(window).mnuReport()->text(), QString("Report"));
@@ -349,6 +362,19 @@ void FrmMainTest::listsFollowTheWindow()
     QCOMPARE(Ui(window).lvCats()->columnWidth(0), static_cast<int>(catsWidth / 1.4));
     QCOMPARE(Ui(window).lvCats()->columnWidth(1), static_cast<int>(catsWidth / 5.0));
     QCOMPARE(Ui(window).lvFilesDummy()->geometry(), Ui(window).lvFiles()->geometry());
+
+    // A window made as small as it goes keeps its minimum, and the largest total fits its column.
+    window.resize(100, 100);
+    QCoreApplication::processEvents();
+    QVERIFY(window.width() >= 800 && window.height() >= 560);
+    QTreeWidgetItem* row = Ui(window).lvCats()->topLevelItem(0);
+    row->setText(1, "1000000");
+    FitTotalColumn(*Ui(window).lvCats());
+    const QFontMetrics metrics(row->font(1));
+    QVERIFY(Ui(window).lvCats()->columnWidth(1) >= metrics.horizontalAdvance("1000000"));
+    window.resize(700, 500); // a resize shares the widths out again and fits the total again
+    QCoreApplication::processEvents();
+    QVERIFY(Ui(window).lvCats()->columnWidth(1) >= metrics.horizontalAdvance("1000000"));
 }
 
 void FrmMainTest::refreshOnSixtyFirstTick()

@@ -97,6 +97,9 @@ public:
         case IndexStatus::LetterResult:
             status.LetterResult(std::string(1, letter));
             break;
+        case IndexStatus::ServiceUnreachable:
+            status.ServiceUnreachable();
+            break;
         }
     }
     void HideFiles() override { lvFiles.hide(); }

@@ -73,6 +73,22 @@ private slots:
         QCOMPARE(ClipboardPosts(state.ClipboardLines), (std::vector<std::string> { withNfo, ownGroup }));
     }
 
+    // Titles read as the main list reads them: UTF-8 when valid, else cp1252.
+    void titlesDecodeAsInTheMainList()
+    {
+        ProgramState state;
+        state.ServerTime = kServerTime;
+        EmptyClipboard(state.ClipboardLines);
+        AddToClipboard(state.ClipboardLines, Line(1, "Caf\xC3\xA9", kServerSeconds, "|"));
+        AddToClipboard(state.ClipboardLines, Line(2, "Caf\xE9 \x80", kServerSeconds, "|"));
+        ImageList images;
+        images.LoadResources();
+        frmClipboard window(state, &images, nullptr);
+        QCOMPARE(window.lvClipboard->topLevelItem(0)->text(0), QString::fromUtf8("Caf\u00e9"));
+        QCOMPARE(window.lvClipboard->topLevelItem(1)->text(0), QString::fromUtf8("Caf\u00e9 \u20ac"));
+        window.reject();
+    }
+
     void anEmptyClipboardStaysEmpty()
     {
         ProgramState state;
