@@ -189,8 +189,9 @@ private slots:
         QCOMPARE(listed->topLevelItemCount(), static_cast<int>(entries.size()));
         QVERIFY(PeekMessages().empty());
         // The article asked for is the first segment of that file, after the logon.
+        // The server's thread records the last commands after the window has its answer.
+        QTRY_VERIFY(h.news->Commands().size() >= 4);
         const std::vector<std::string> commands = h.news->Commands();
-        QVERIFY(commands.size() >= 4);
         QCOMPARE(
             commands[2].rfind("BODY <qs" + std::to_string(h.post.postId) + "." + std::to_string(row + 1) + ".1of", 0),
             std::size_t { 0 });
