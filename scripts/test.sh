@@ -36,9 +36,10 @@ free_port() {
 }
 peers=$(mktemp -d /dev/shm/quillon-peers.XXXXXX)
 chmod 755 "$peers" # innd runs as the news user
+scripts=$PWD/scripts # the trap may run from another folder
 stop_peers() {
-  bash scripts/inn-private.sh stop "$peers/inn" >/dev/null 2>&1 || true
-  bash scripts/mariadb-private.sh stop "$peers/db" >/dev/null 2>&1 || true
+  bash "$scripts/inn-private.sh" stop "$peers/inn" >/dev/null 2>&1 || true
+  bash "$scripts/mariadb-private.sh" stop "$peers/db" >/dev/null 2>&1 || true
   rm -rf "$peers"
 }
 trap stop_peers EXIT
