@@ -37,19 +37,14 @@ class MainSessionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        data_ = new TempDir;
         standin::GenerateOptions options;
         options.categories = 2;
         options.bigPosts = 300;
         options.posts = 80;
         options.updates = 20;
-        standin::Generate(data_->path(), options);
+        data_ = test::GeneratedData(options);
     }
-    static void TearDownTestSuite()
-    {
-        delete data_;
-        data_ = nullptr;
-    }
+    static void TearDownTestSuite() { data_.reset(); }
     void SetUp() override
     {
         standin_ = std::make_unique<test::RunningStandin>(data_->path());
@@ -74,7 +69,7 @@ protected:
         return titles;
     }
 
-    static TempDir* data_;
+    static std::unique_ptr<TempDir> data_;
     TempDir folder_;
     std::unique_ptr<test::RunningStandin> standin_;
     LocalStore store_ { folder_.path() };
@@ -85,7 +80,7 @@ protected:
     std::unique_ptr<MainSession> session_;
 };
 
-TempDir* MainSessionTest::data_ = nullptr;
+std::unique_ptr<TempDir> MainSessionTest::data_;
 
 TEST_F(MainSessionTest, RequestsGoToTheServiceHostOfTheMomentAndFillTheList)
 {

@@ -43,19 +43,14 @@ class CliAdminTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        data_ = new TempDir;
         standin::GenerateOptions options;
         options.categories = 2;
         options.bigPosts = 50;
         options.posts = 40;
         options.updates = 12;
-        standin::Generate(data_->path(), options);
+        data_ = test::GeneratedData(options);
     }
-    static void TearDownTestSuite()
-    {
-        delete data_;
-        data_ = nullptr;
-    }
+    static void TearDownTestSuite() { data_.reset(); }
     void SetUp() override
     {
         standin_ = std::make_unique<test::RunningStandin>(data_->path());
@@ -92,13 +87,13 @@ protected:
         return rows;
     }
 
-    static TempDir* data_;
+    static std::unique_ptr<TempDir> data_;
     TempDir folder_;
     std::unique_ptr<test::RunningStandin> standin_;
     std::unique_ptr<standin::NewsServer> news_;
 };
 
-TempDir* CliAdminTest::data_ = nullptr;
+std::unique_ptr<TempDir> CliAdminTest::data_;
 
 TEST_F(CliAdminTest, UnreachableDatabaseExitsOneWithOneLine)
 {

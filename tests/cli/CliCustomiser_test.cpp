@@ -46,19 +46,14 @@ class CliCustomiserTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        data_ = new TempDir;
         standin::GenerateOptions options;
         options.categories = 2;
         options.bigPosts = 200;
         options.posts = 60;
         options.updates = 20;
-        standin::Generate(data_->path(), options);
+        data_ = test::GeneratedData(options);
     }
-    static void TearDownTestSuite()
-    {
-        delete data_;
-        data_ = nullptr;
-    }
+    static void TearDownTestSuite() { data_.reset(); }
     void SetUp() override
     {
         standin_ = std::make_unique<test::RunningStandin>(data_->path());
@@ -73,12 +68,12 @@ protected:
         return rows.empty() ? std::pair<std::string, std::string>() : std::make_pair(rows[0][4], rows[0][0]);
     }
 
-    static TempDir* data_;
+    static std::unique_ptr<TempDir> data_;
     TempDir folder_;
     std::unique_ptr<test::RunningStandin> standin_;
 };
 
-TempDir* CliCustomiserTest::data_ = nullptr;
+std::unique_ptr<TempDir> CliCustomiserTest::data_;
 
 TEST_F(CliCustomiserTest, FilesListsThePostsFilesThenItsInfo)
 {

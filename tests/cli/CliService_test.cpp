@@ -38,19 +38,14 @@ class CliServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        data_ = new TempDir;
         standin::GenerateOptions options;
         options.categories = 3;
         options.bigPosts = 400;
         options.posts = 120;
         options.updates = 30;
-        standin::Generate(data_->path(), options);
+        data_ = test::GeneratedData(options);
     }
-    static void TearDownTestSuite()
-    {
-        delete data_;
-        data_ = nullptr;
-    }
+    static void TearDownTestSuite() { data_.reset(); }
     void SetUp() override
     {
         standin_ = std::make_unique<test::RunningStandin>(data_->path());
@@ -58,12 +53,12 @@ protected:
     }
     Result Cli(const std::vector<std::string>& args) { return RunCli(folder_.path(), args); }
 
-    static TempDir* data_;
+    static std::unique_ptr<TempDir> data_;
     TempDir folder_;
     std::unique_ptr<test::RunningStandin> standin_;
 };
 
-TempDir* CliServiceTest::data_ = nullptr;
+std::unique_ptr<TempDir> CliServiceTest::data_;
 
 TEST_F(CliServiceTest, CategoriesInReplyOrderThenTheTotal)
 {

@@ -16,4 +16,11 @@ RunningStandin::~RunningStandin()
     server_->Stop();
 }
 
+std::unique_ptr<TempDir> GeneratedData(const standin::GenerateOptions& options)
+{
+    auto data = std::make_unique<TempDir>();
+    standin::Generate(data->path(), options);
+    return data;
+}
+
 } // namespace quillon::test

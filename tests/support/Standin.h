@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in service, started in the test's own process on an ephemeral loopback port.
+#include "Generator.h"
 #include "Server.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,5 +23,8 @@ public:
 private:
     std::unique_ptr<standin::Server> server_;
 };
+
+// A temporary folder holding the stand-in's data generated with `options`.
+std::unique_ptr<TempDir> GeneratedData(const standin::GenerateOptions& options);
 
 } // namespace quillon::test
